@@ -1,0 +1,240 @@
+// Text and number encoders shared by the object model and the page canvas.
+#include "PdfTypes.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Decodes UTF-8 into UTF-16 code units. Malformed input (stray continuation bytes, bad or
+// overlong lead bytes, cut-off sequences, encoded surrogates) gives one "?" per damaged sequence
+// and never swallows the byte that interrupted it.
+template <class Sink>
+void DecodeUtf8(std::string_view text, Sink&& sink)
+{
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            sink(static_cast<char16_t>(lead));
+            ++i;
+            continue;
+        }
+        int needed;
+        std::uint32_t code;
+        std::uint32_t smallest;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1, code = lead & 0x1Fu, smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2, code = lead & 0x0Fu, smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3, code = lead & 0x07u, smallest = 0x10000;
+        } else {
+            sink(u'?');
+            ++i;
+            continue;
+        }
+        std::size_t next = i + 1;
+        int found = 0;
+        while (found < needed && next < size && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+            code = (code << 6) | (static_cast<unsigned char>(text[next]) & 0x3Fu);
+            ++next;
+            ++found;
+        }
+        i = next;
+        if (found < needed || code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            sink(u'?');
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            sink(static_cast<char16_t>(0xD800 + (code >> 10)));
+            sink(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            sink(static_cast<char16_t>(code));
+        }
+    }
+}
+
+// Unicode of the Windows-1252 bytes 128 to 159; 0 where the code page has no character.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+bool IsAscii(std::string_view text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+void AppendInt(std::string& target, std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    target.append(buffer, result.ptr);
+}
+
+// Days since 1970-01-01 to a civil date (Howard Hinnant's civil_from_days).
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+} // namespace
+
+void _WriteString(std::string_view text, TPdfMemoryStream& stream) { stream.Write(text); }
+
+char CP1252(char16_t unit, char replacement)
+{
+    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
+        return static_cast<char>(unit);
+    for (int i = 0; i < 32; ++i)
+        if (kCp1252High[i] == unit)
+            return static_cast<char>(0x80 + i);
+    return replacement;
+}
+
+std::string _UTF8ToWinAnsi(std::string_view text, char replacement)
+{
+    if (IsAscii(text))
+        return std::string(text);
+    std::string result;
+    result.reserve(text.size());
+    DecodeUtf8(text, [&](char16_t unit) { result.push_back(CP1252(unit, replacement)); });
+    return result;
+}
+
+std::string _EscapeText(std::string_view text)
+{
+    const std::string bytes = _UTF8ToWinAnsi(text, '?');
+    std::string result;
+    result.reserve(bytes.size() + 8);
+    for (const char c : bytes) {
+        char escaped = 0;
+        switch (c) {
+        case '(': escaped = '('; break;
+        case ')': escaped = ')'; break;
+        case '\\': escaped = '\\'; break;
+        case '\r': escaped = 'r'; break;
+        case '\n': escaped = 'n'; break;
+        case '\t': escaped = 't'; break;
+        case '\b': escaped = 'b'; break;
+        case '\f': escaped = 'f'; break;
+        default: break;
+        }
+        if (escaped != 0) {
+            result.push_back('\\');
+            result.push_back(escaped);
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+std::string _FloatToStrR(long double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    // Rounded at extended precision so that halves go up, toward plus infinity.
+    const long double hundredths = std::floor(value * 100.0L + 0.5L);
+    if (std::fabs(hundredths) >= 9.0e18L)
+        return _FloatToStrReal(static_cast<double>(value));
+    const auto n = static_cast<std::int64_t>(hundredths);
+    const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    std::string result;
+    if (n < 0)
+        result.push_back('-');
+    AppendInt(result, static_cast<std::int64_t>(magnitude / 100));
+    const auto fraction = static_cast<unsigned>(magnitude % 100);
+    if (fraction != 0) {
+        result.push_back('.');
+        result.push_back(static_cast<char>('0' + fraction / 10));
+        if (fraction % 10 != 0)
+            result.push_back(static_cast<char>('0' + fraction % 10));
+    }
+    return result;
+}
+
+std::string _FloatToStrReal(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    // Fifteen significant digits, correctly rounded, then laid out without an exponent (PDF
+    // has no exponent syntax).
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (const char c : scientific.substr(0, e))
+        if (c >= '0' && c <= '9')
+            digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
+                    exponent);
+
+    std::string result;
+    if (negative)
+        result.push_back('-');
+    if (exponent < 0) {
+        result += "0.";
+        result.append(static_cast<std::size_t>(-exponent - 1), '0');
+        result += digits;
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            result += digits;
+            result.append(integerDigits - digits.size(), '0');
+        } else {
+            result.append(digits, 0, integerDigits);
+            result.push_back('.');
+            result.append(digits, integerDigits);
+        }
+    }
+    return result;
+}
+
+std::string _DateTimeToPdfDate(TDateTime)
+{
+    TDateTime now = Now();
+    if (!std::isfinite(now))
+        now = 0;
+    auto days = static_cast<std::int64_t>(std::floor(now));
+    auto millis = static_cast<std::int64_t>(std::llround((now - std::floor(now)) * 86400000.0));
+    if (millis >= 86400000) {
+        ++days;
+        millis -= 86400000;
+    }
+    int year = 0, month = 0, day = 0;
+    CivilFromDays(days - 25569, year, month, day);
+    const auto seconds = static_cast<int>(millis / 1000);
+    char text[40];
+    std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d", year, month, day, seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+TPdfRect _PdfRect(float left, float top, float right, float bottom) { return TPdfRect{left, top, right, bottom}; }
+
+int _GetSpcCount(std::string_view text)
+{
+    int count = 0;
+    DecodeUtf8(text, [&](char16_t unit) { count += unit == u' '; });
+    return count;
+}

@@ -1,0 +1,172 @@
+// The page canvas: turns drawing calls into the content-stream operators of the current page of
+// a document, keeps the text state, selects fonts on the page, measures text with the font
+// widths and lays text out in rectangles.
+#pragma once
+
+#include "PdfTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TPdfDoc;
+class TPdfFont;
+
+// 0x00BBGGRR: the lowest byte is red; the top byte is ignored. Negative values (system colour
+// codes of the widget toolkit) draw black.
+using TPdfColor = std::int32_t;
+
+// The text state of the canvas. Every setter checks its range and keeps the old value when it
+// refuses one.
+class TPdfCanvasAttribute {
+public:
+    void SetWordSpace(float Value);
+    void SetCharSpace(float Value);
+    void SetFontSize(float Value);
+    void SetHorizontalScaling(std::uint16_t Value);
+    void SetLeading(float Value);
+
+    float WordSpace() const noexcept { return FWordSpace; }
+    float CharSpace() const noexcept { return FCharSpace; }
+    float FontSize() const noexcept { return FFontSize; }
+    float Leading() const noexcept { return FLeading; }
+    std::uint16_t HorizontalScaling() const noexcept { return FHorizontalScaling; }
+    TPdfFont* Font() const noexcept { return FFont; }
+    bool FontUnderline() const noexcept { return FFontUnderline; }
+
+    // Width in points of the UTF-8 text with the current font, size, spacing and scaling. The
+    // spacing after the last character does not count, so the empty text measures -CharSpace.
+    // Throws EPdfInvalidOperation while no font is selected.
+    float TextWidth(std::string_view Text) const;
+    // Number of leading characters of the UTF-8 text (counted as WinAnsi characters) whose
+    // widths add up to at most Width.
+    int MeasureText(std::string_view Text, float Width) const;
+
+    // Underline the text of the rectangle operations; report items set it directly before
+    // drawing.
+    bool FFontUnderline = false;
+
+private:
+    friend class TPdfCanvas;
+
+    // Width and fit share one loop over WinAnsi bytes.
+    float TextWidthOfBytes(std::string_view WinAnsi) const;
+    int MeasureBytes(std::string_view WinAnsi, float Width) const;
+    void RequireFont(const char* Operation) const;
+
+    float FWordSpace = 0;
+    float FCharSpace = 0;
+    float FFontSize = 0;
+    TPdfFont* FFont = nullptr; // owned by the document
+    float FLeading = 0;
+    std::uint16_t FHorizontalScaling = 0;
+};
+
+// Writes the content stream of the page that its document added last. Operators end with LF;
+// real operands are written with _FloatToStrR.
+class TPdfCanvas {
+public:
+    explicit TPdfCanvas(TPdfDoc* APdfDoc);
+    TPdfCanvas(const TPdfCanvas&) = delete;
+    TPdfCanvas& operator=(const TPdfCanvas&) = delete;
+    virtual ~TPdfCanvas();
+
+    // --- page -----------------------------------------------------------------------------
+    // Leaves the current page (its text state is kept in it) and attaches APage: a page seen
+    // before gets its text state back silently, a new one starts with "Arial" 10.
+    void SetPage(TPdfDictionary* APage);
+    // Throws EPdfInvalidOperation "GetPage --the Page is nil" while detached.
+    TPdfDictionary* GetPage() const;
+    TPdfDoc* GetDoc() const;
+    int GetPageWidth() const;
+    int GetPageHeight() const;
+    void SetPageWidth(int AValue);
+    void SetPageHeight(int AValue);
+    // Forgets page and content stream without storing anything (the document is going away).
+    void Detach() noexcept;
+    bool IsVirtual() const noexcept { return FIsVirtual; }
+    // From now on every write is dropped; fonts and resources are still registered.
+    void SetVirtual() noexcept { FIsVirtual = true; }
+    const TPdfCanvasAttribute* Attribute() const noexcept { return FAttr.get(); }
+    TPdfCanvasAttribute* Attribute() noexcept { return FAttr.get(); }
+    TPdfStream* Contents() const noexcept { return FContents; }
+
+    // --- output ---------------------------------------------------------------------------
+    // Appends to the content stream; dropped while detached or virtual.
+    void WriteString(std::string_view S);
+
+    // --- graphics state and paths ---------------------------------------------------------
+    void GSave();
+    void GRestore();
+    void Concat(float A, float B, float C, float D, float E, float F);
+    void MoveTo(float X, float Y);
+    void LineTo(float X, float Y);
+    void Rectangle(float X, float Y, float Width, float Height);
+    void ClosePath();
+    void NewPath();
+    void Fill();
+    void Clip();
+
+    // --- text state -----------------------------------------------------------------------
+    // Selects the document's font of that name on this page and writes "Tf" unless font and
+    // size are already the current ones.
+    void SetFont(const std::string& AName, float ASize);
+    void SetFontAndSize(std::string_view FontName, float Size);
+    // The three spacing setters write their operator only when the value changes.
+    void SetCharSpace(float CharSpace);
+    void SetWordSpace(float WordSpace);
+    void SetLeading(float Leading);
+
+    // --- text -----------------------------------------------------------------------------
+    void BeginText();
+    void EndText();
+    void MoveTextPoint(float TX, float TY);
+    void SetTextMatrix(float A, float B, float C, float D, float X, float Y);
+    void MoveToNextLine();
+    // The UTF-8 text as an escaped WinAnsi literal string.
+    void ShowText(std::string_view S);
+
+    // --- colour and XObjects --------------------------------------------------------------
+    void SetRGBFillColor(TPdfColor Value);
+    static std::string GetColorStr(TPdfColor Color);
+    void ExecuteXObject(std::string_view XObject);
+
+    // --- measuring ------------------------------------------------------------------------
+    float TextWidth(std::string_view Text) const { return FAttr->TextWidth(Text); }
+    int MeasureText(std::string_view Text, float AWidth) const { return FAttr->MeasureText(Text, AWidth); }
+    // The word of S that starts at the 1-based byte position Index, with its trailing space or
+    // CR LF; Index moves past it. Empty (Index unchanged) once Index is past the end.
+    static std::string GetNextWord(std::string_view S, int& Index);
+
+    // --- composite ------------------------------------------------------------------------
+    // One line in a rectangle: aligned, optionally clipped to it, optionally underlined.
+    void TextRect(const TPdfRect& ARect, std::string_view Text, TPdfAlignment Alignment, bool Clipping);
+    // A block laid out from the top of the rectangle one leading apart, breaking at CR LF and,
+    // with WordWrap, before a word that would pass the right edge. Lines are cut at the right
+    // edge; lines that would pass the bottom are dropped.
+    void MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap);
+    // Text running upwards from (X, Y).
+    void TextOutRotatedUp(float X, float Y, std::string_view Text);
+    // Draws the registered XObject scaled to AWidth x AHeight with its lower left at (X, Y).
+    void DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName);
+    // As DrawXObject, clipped to the clip rectangle.
+    void DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float ClipX, float ClipY, float ClipWidth,
+                       float ClipHeight, const std::string& AXObjectName);
+
+private:
+    TPdfArray* MediaBox() const;
+    void PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight, const TPdfRect* AClip,
+                      const std::string& AXObjectName);
+    void ShowTextCut(std::string_view Line, float AWidth);
+    void StoreTextState();
+    void RestoreTextState();
+
+    TPdfStream* FContents = nullptr;
+    TPdfDictionary* FPage = nullptr;
+    TPdfDoc* FPdfDoc;
+    std::unique_ptr<TPdfCanvasAttribute> FAttr;
+    bool FIsVirtual = false;
+    // Reused by the operator writers so that writing an operator costs no allocation.
+    std::string FLine;
+};

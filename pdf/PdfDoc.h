@@ -1,0 +1,113 @@
+// The in-memory PDF document: object manager, file frame, catalog, information, outlines, page
+// tree, font and XObject registries and the page canvas, saved as a PDF 1.2 file.
+#pragma once
+
+#include "PdfCanvas.h"
+#include "PdfCatalog.h"
+#include "PdfFont.h"
+#include "PdfOutlines.h"
+#include "PdfTypes.h"
+#include "PdfXref.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum TPdfCompressionMethod { cmNone = 0, cmFlateDecode = 1 };
+
+// Appends AKid to AParent's Kids and sets AParent's Count to the number of kids.
+void _Pages_AddKids(TPdfDictionary* AParent, TPdfDictionary* AKid);
+// The sub-dictionary AName ("Font", "XObject") of the page's Resources; made when missing.
+TPdfDictionary* _Page_GetResources(TPdfDictionary* APage, std::string_view AName);
+
+class TPdfDoc {
+public:
+    TPdfDoc();
+    TPdfDoc(const TPdfDoc&) = delete;
+    TPdfDoc& operator=(const TPdfDoc&) = delete;
+    virtual ~TPdfDoc();
+
+    // Discards any open document and starts an empty one: catalog 1, (outline root 2,)
+    // information, page-tree root.
+    void NewDoc();
+    // Discards the open document; nothing when none is open.
+    void FreeDoc();
+    // Appends a page of the default size and attaches the canvas to it.
+    void AddPage();
+    // Writes the whole file into AStream from position 0; the stream is expected to be empty.
+    void SaveToStream(TPdfMemoryStream& AStream);
+    // A one-page document whose canvas writes nothing: for measuring text only.
+    void SetVirtualMode();
+
+    bool HasDoc() const noexcept { return FHasDoc; }
+    TPdfCanvas* GetCanvas() const;
+    TPdfInfo* GetInfo();
+    TPdfCatalog* GetRoot() const;
+    TPdfOutlineRoot* GetOutlineRoot() const;
+    // The object manager of the open document (none while no document is open).
+    TPdfXref* GetXref() const noexcept { return FXref.get(); }
+    TPdfTrailer* GetTrailer() const noexcept { return FTrailer.get(); }
+    // The page-tree node that AddPage appends to.
+    TPdfDictionary* CurrentPages() const noexcept { return FCurrentPages; }
+
+    // The font of exactly that name (letter case matters), created on first use with the
+    // resource name F0, F1, ... in creation order.
+    TPdfFont* GetFont(const std::string& FontName);
+    int FontCount() const noexcept { return static_cast<int>(FFontList.size()); }
+
+    // The registered XObject whose Name is AName, or none.
+    TPdfXObject* GetXObject(std::string_view AName) const;
+    // Registers an image XObject under a unique name; the document owns it from here on.
+    void AddXObject(const std::string& AName, std::unique_ptr<TPdfXObject> AXObject);
+    // Enters an XObject of the document (registered first when still direct, in which case the
+    // document takes it over) in the registry under AName, unless it already carries a Name.
+    void RegisterXObject(TPdfXObject* AObject, const std::string& AName);
+    void RegisterXObject(std::unique_ptr<TPdfXObject> AObject, const std::string& AName);
+
+    // Hands an outline wrapper to the document, which frees it with the document.
+    template <class T>
+    T* AddObjectWrapper(std::unique_ptr<T> AWrapper)
+    {
+        T* added = AWrapper.get();
+        FObjectList.push_back(std::move(AWrapper));
+        return added;
+    }
+
+    TPdfCompressionMethod CompressionMethod() const noexcept { return FCompressionMethod; }
+    // Applies to the pages added afterwards.
+    void SetCompressionMethod(TPdfCompressionMethod Value) noexcept { FCompressionMethod = Value; }
+    bool UseOutlines() const noexcept { return FUseOutlines; }
+    // Read by NewDoc, which alone decides whether the document has an outline root.
+    void SetUseOutlines(bool Value) noexcept { FUseOutlines = Value; }
+    std::uint16_t DefaultPageWidth() const noexcept { return FDefaultPageWidth; }
+    std::uint16_t DefaultPageHeight() const noexcept { return FDefaultPageHeight; }
+    void SetDefaultPageWidth(std::uint16_t Value) noexcept { FDefaultPageWidth = Value; }
+    void SetDefaultPageHeight(std::uint16_t Value) noexcept { FDefaultPageHeight = Value; }
+
+private:
+    TPdfDictionary* CreateCatalog();
+    void CreateInfo();
+    void CreateOutlines();
+    TPdfDictionary* CreatePages(TPdfDictionary* Parent);
+    TPdfFont* CreateFont(const std::string& FontName);
+    void RequireDoc(const char* Message) const;
+
+    TPdfCatalog* FRoot = nullptr;
+    TPdfDictionary* FCurrentPages = nullptr;
+    std::unique_ptr<TPdfCanvas> FCanvas;
+    std::unique_ptr<TPdfHeader> FHeader;
+    std::unique_ptr<TPdfTrailer> FTrailer;
+    std::unique_ptr<TPdfXref> FXref;
+    TPdfInfo* FInfo = nullptr;
+    bool FHasDoc = false;
+    std::vector<std::unique_ptr<TPdfFont>> FFontList;
+    std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
+    TPdfOutlineRoot* FOutlineRoot = nullptr;
+    std::unique_ptr<TPdfArray> FXObjectList;
+    std::uint16_t FDefaultPageWidth = 596;
+    std::uint16_t FDefaultPageHeight = 842;
+    TPdfCompressionMethod FCompressionMethod = cmNone;
+    bool FUseOutlines = false;
+};

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -303,6 +305,100 @@ TEST_F(FontsTest, RegisteringAgainChangesNothing)
     EXPECT_THROW(PdfVandrelFindClass("Arial"), EClassNotFound);
     PdfRegisterStandardFonts();
     EXPECT_NE(MakeFont(FXref, "Times-BoldItalic"), nullptr);
+}
+
+struct ToolRun {
+    int ExitCode;
+    std::string Output;
+};
+
+ToolRun RunTool(const std::string& command)
+{
+    ToolRun run{-1, {}};
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.Output.append(buffer, count);
+    run.ExitCode = pclose(pipe);
+    return run;
+}
+
+// One page that shows a line in each of the twelve fonts, built on the cross-reference table
+// by hand, as the document will build it.
+TEST_F(FontsTest, PageUsingEveryFontOpensInIndependentReaders)
+{
+    TPdfXref& xref = FXref;
+    TPdfDictionary* catalog = xref.Register(TPdfDictionary::CreateDictionary(&xref));
+    TPdfDictionary* pages = xref.Register(TPdfDictionary::CreateDictionary(&xref));
+    TPdfDictionary* page = xref.Register(TPdfDictionary::CreateDictionary(&xref));
+    TPdfStream* contents = xref.Register(TPdfStream::CreateStream(&xref));
+
+    catalog->AddItem("Type", TPdfName::CreateName("Catalog"));
+    catalog->AddItem("Pages", pages);
+    pages->AddItem("Type", TPdfName::CreateName("Pages"));
+    pages->AddItem("Kids", TPdfArray::CreateArray(&xref))->AddItem(page);
+    pages->AddItem("Count", TPdfNumber::CreateNumber(1));
+    page->AddItem("Type", TPdfName::CreateName("Page"));
+    page->AddItem("Parent", pages);
+    page->AddItem("MediaBox", TPdfArray::CreateNumArray(&xref, {0, 0, 595, 842}));
+    auto* resources = page->AddItem("Resources", TPdfDictionary::CreateDictionary(&xref));
+    auto* fontResources = resources->AddItem("Font", TPdfDictionary::CreateDictionary(&xref));
+    page->AddItem("Contents", contents);
+
+    std::vector<std::unique_ptr<TPdfType1Font>> fonts;
+    std::string content;
+    for (const StandardFont& standard : StandardFonts) {
+        const std::string resource = "F" + std::to_string(fonts.size());
+        fonts.push_back(MakeFont(xref, standard.Alias));
+        fonts.back()->Data()->AddItem("Name", TPdfName::CreateName(resource));
+        fontResources->AddItem(resource, fonts.back()->Data());
+        content += "BT /" + resource + " 12 Tf 50 " + std::to_string(800 - 20 * int(fonts.size())) + " Td ("
+                   + _EscapeText(std::string(standard.Alias) + " Año") + ") Tj ET\n";
+    }
+    _WriteString(content, contents->Stream());
+
+    TPdfMemoryStream file;
+    TPdfHeader().WriteToStream(file);
+    for (int number = 1; number < xref.GetItemCount(); ++number) {
+        xref.GetItem(number)->SetByteOffset(static_cast<std::int32_t>(file.Position()));
+        xref.GetObject(number)->WriteValueToStream(file);
+    }
+    TPdfTrailer trailer(&xref);
+    trailer.SetXrefAddress(static_cast<std::int32_t>(file.Position()));
+    xref.WriteToStream(file);
+    trailer.Attributes()->PdfNumberByName("Size")->SetValue(xref.GetItemCount());
+    trailer.Attributes()->AddItem("Root", catalog);
+    trailer.WriteToStream(file);
+
+    EXPECT_EQ(file.View().find("/Widths"), std::string_view::npos);
+
+    std::filesystem::create_directories(ORVANTA_TEST_TMP);
+    const std::string path = std::string(ORVANTA_TEST_TMP) + "/standard_fonts.pdf";
+    std::ofstream(path, std::ios::binary).write(file.Data(), static_cast<std::streamsize>(file.Size()));
+
+    const ToolRun check = RunTool("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    const ToolRun info = RunTool("pdfinfo '" + path + "'");
+    EXPECT_EQ(info.ExitCode, 0) << info.Output;
+    EXPECT_NE(info.Output.find("Pages:           1"), std::string::npos) << info.Output;
+
+    const ToolRun listed = RunTool("pdffonts '" + path + "'");
+    EXPECT_EQ(listed.ExitCode, 0) << listed.Output;
+    const ToolRun text = RunTool("pdftotext -layout '" + path + "' -");
+    EXPECT_EQ(text.ExitCode, 0) << text.Output;
+    for (const StandardFont& standard : StandardFonts) {
+        EXPECT_NE(listed.Output.find(std::string(standard.BaseFont) + " "), std::string::npos) << listed.Output;
+        EXPECT_NE(text.Output.find(std::string(standard.Alias) + " Año"), std::string::npos) << text.Output;
+    }
+    // Every font is a simple Type 1 font in WinAnsi, none embedded.
+    int type1Lines = 0;
+    std::istringstream lines(listed.Output);
+    for (std::string line; std::getline(lines, line);)
+        type1Lines += line.find("Type 1 ") != std::string::npos && line.find("WinAnsi") != std::string::npos
+                      && line.find(" no ") != std::string::npos;
+    EXPECT_EQ(type1Lines, 12) << listed.Output;
 }
 
 } // namespace

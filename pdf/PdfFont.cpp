@@ -80,6 +80,8 @@ int TPdfType1Font::GetCharWidth(std::string_view text, int position) const
 void TPdfType1Font::CreateStandardFont(TPdfObjectMgr* xref, const std::string& name,
                                        const TPdfFontMetrics& metrics)
 {
+    if (xref == nullptr)
+        throw EPdfInvalidOperation("Create --object manager is null.");
     TPdfFont::Create(xref, name);
 
     // Registered before anything can refer to it, so every reference is written "n 0 R".

@@ -233,6 +233,10 @@ TEST_F(FontsTest, BaseFontKeepsDefaultUnderlineAndMeasuresNothing)
     EXPECT_EQ(font.GetCharWidth("A", 1), 0);
     EXPECT_EQ(font.Data(), nullptr);
     EXPECT_EQ(FXref.GetItemCount(), 1);
+
+    // A standard font needs the document's object manager for its dictionary.
+    TPdfArial arial;
+    EXPECT_THROW(arial.Create(nullptr, "Arial"), EPdfInvalidOperation);
 }
 
 TEST(Type1FontTableTest, SetDataFillsFromTheDictionaryAndDropsWidthsBeyond255)

@@ -5,6 +5,7 @@
 
 #include "PdfTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -156,7 +157,7 @@ public:
 
 private:
     TPdfArray* MediaBox() const;
-    void PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight, const TPdfRect* AClip,
+    void PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight, const std::array<float, 4>* AClip,
                       const std::string& AXObjectName);
     void ShowTextCut(std::string_view Line, float AWidth);
     void StoreTextState();

@@ -101,7 +101,16 @@ public:
     void SetReference(std::unique_ptr<TPdfPersistent> Value) noexcept { FReference = std::move(Value); }
 
 protected:
-    TPdfOutlineEntry() = default;
+    // Only CreateEntry and CreateRoot make entries, so every entry has a registered dictionary
+    // and an owner.
+    struct TCreateKey {
+        explicit TCreateKey() = default;
+    };
+
+public:
+    explicit TPdfOutlineEntry(TCreateKey) {}
+
+protected:
     // A new dictionary on the document's object manager, registered and wrapped.
     void CreateData(TPdfDoc* ADoc);
     std::int32_t SavedCount() const noexcept { return FOpened ? FCount : -FCount; }
@@ -128,6 +137,5 @@ public:
 
     void Save() override;
 
-protected:
-    TPdfOutlineRoot() = default;
+    explicit TPdfOutlineRoot(TCreateKey AKey) : TPdfOutlineEntry(AKey) {}
 };

@@ -1,0 +1,387 @@
+// The page canvas: operators, text state, font selection and page size. Measuring and the
+// composite text operations are in PdfTextLayout.cpp.
+#include "PdfCanvas.h"
+
+#include "PdfDoc.h"
+#include "PdfFont.h"
+
+namespace {
+
+// Internal entries of a page dictionary that keep the canvas's text state while it is away.
+constexpr const char* kFontKey = "_Font";
+constexpr const char* kFontSizeKey = "_Font_Size";
+constexpr const char* kWordSpaceKey = "_Word_Space";
+constexpr const char* kCharSpaceKey = "_Char_Space";
+constexpr const char* kHScalingKey = "_HScalling";
+constexpr const char* kLeadingKey = "_Leading";
+
+void AppendReal(std::string& line, float value)
+{
+    line += _FloatToStrR(value);
+    line.push_back(' ');
+}
+
+// A saved real or number as a float; absent or of another class reads as 0.
+float SavedReal(const TPdfDictionary& page, const char* key)
+{
+    if (const TPdfReal* real = page.PdfRealByName(key))
+        return static_cast<float>(real->Value());
+    if (const TPdfNumber* number = page.PdfNumberByName(key))
+        return static_cast<float>(number->Value());
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPdfCanvasAttribute: range-checked setters
+
+void TPdfCanvasAttribute::SetWordSpace(float Value)
+{
+    if (Value < 0)
+        throw EPdfInvalidValue("SetWordSpace --invalid word space");
+    FWordSpace = Value;
+}
+
+void TPdfCanvasAttribute::SetCharSpace(float Value)
+{
+    if (Value < -30 || Value > 300)
+        throw EPdfInvalidValue("SetCharSpace --invalid char space");
+    FCharSpace = Value;
+}
+
+void TPdfCanvasAttribute::SetFontSize(float Value)
+{
+    if (Value < 0 || Value > 300)
+        throw EPdfInvalidValue("SetFontSize --invalid font size");
+    FFontSize = Value;
+}
+
+void TPdfCanvasAttribute::SetHorizontalScaling(std::uint16_t Value)
+{
+    if (Value < 10 || Value > 300)
+        throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
+    FHorizontalScaling = Value;
+}
+
+void TPdfCanvasAttribute::SetLeading(float Value)
+{
+    if (Value < 0 || Value > 300)
+        throw EPdfInvalidValue("SetLeading --invalid leading");
+    FLeading = Value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPdfCanvas: life and page
+
+TPdfCanvas::TPdfCanvas(TPdfDoc* APdfDoc) : FPdfDoc(APdfDoc), FAttr(std::make_unique<TPdfCanvasAttribute>())
+{
+    FLine.reserve(128);
+}
+
+TPdfCanvas::~TPdfCanvas() = default;
+
+TPdfDictionary* TPdfCanvas::GetPage() const
+{
+    if (!FPage)
+        throw EPdfInvalidOperation("GetPage --the Page is nil");
+    return FPage;
+}
+
+TPdfDoc* TPdfCanvas::GetDoc() const
+{
+    if (!FPdfDoc)
+        throw EPdfInvalidOperation("ERROR: GetDoc documant is nil.");
+    return FPdfDoc;
+}
+
+void TPdfCanvas::Detach() noexcept
+{
+    FPage = nullptr;
+    FContents = nullptr;
+}
+
+void TPdfCanvas::SetPage(TPdfDictionary* APage)
+{
+    if (FPage)
+        StoreTextState();
+    FPage = APage;
+    FContents = APage ? dynamic_cast<TPdfStream*>(APage->ValueByName("Contents")) : nullptr;
+    if (APage)
+        RestoreTextState();
+}
+
+void TPdfCanvas::StoreTextState()
+{
+    if (FAttr->FFont)
+        FPage->AddInternalItem(kFontKey, TPdfName::CreateName(FAttr->FFont->Name()));
+    FPage->AddInternalItem(kFontSizeKey, TPdfReal::CreateReal(FAttr->FFontSize));
+    FPage->AddInternalItem(kWordSpaceKey, TPdfReal::CreateReal(FAttr->FWordSpace));
+    FPage->AddInternalItem(kCharSpaceKey, TPdfReal::CreateReal(FAttr->FCharSpace));
+    FPage->AddInternalItem(kHScalingKey, TPdfNumber::CreateNumber(FAttr->FHorizontalScaling));
+    FPage->AddInternalItem(kLeadingKey, TPdfReal::CreateReal(FAttr->FLeading));
+}
+
+void TPdfCanvas::RestoreTextState()
+{
+    if (const TPdfName* font = FPage->PdfNameByName(kFontKey)) {
+        // A page seen before: its state comes back without any operator, since the content
+        // stream already holds the operators that set it.
+        FAttr->FFont = GetDoc()->GetFont(font->Value());
+        FAttr->SetFontSize(SavedReal(*FPage, kFontSizeKey));
+        FAttr->SetWordSpace(SavedReal(*FPage, kWordSpaceKey));
+        FAttr->SetCharSpace(SavedReal(*FPage, kCharSpaceKey));
+        const TPdfNumber* scaling = FPage->PdfNumberByName(kHScalingKey);
+        FAttr->SetHorizontalScaling(static_cast<std::uint16_t>(scaling ? scaling->Value() : 100));
+        FAttr->SetLeading(SavedReal(*FPage, kLeadingKey));
+        return;
+    }
+    // A new page starts with the values of a fresh PDF page and the default font.
+    FAttr->FFont = nullptr;
+    SetFont("Arial", 10);
+    FAttr->SetCharSpace(0);
+    FAttr->SetWordSpace(0);
+    FAttr->SetHorizontalScaling(100);
+    FAttr->SetLeading(0);
+}
+
+TPdfArray* TPdfCanvas::MediaBox() const
+{
+    TPdfArray* box = GetPage()->PdfArrayByName("MediaBox");
+    return box && box->GetItemCount() >= 4 ? box : nullptr;
+}
+
+int TPdfCanvas::GetPageWidth() const
+{
+    const TPdfArray* box = MediaBox();
+    const auto* width = box ? dynamic_cast<const TPdfNumber*>(box->GetItems(2)) : nullptr;
+    return width ? width->Value() : GetDoc()->DefaultPageWidth();
+}
+
+int TPdfCanvas::GetPageHeight() const
+{
+    const TPdfArray* box = MediaBox();
+    const auto* height = box ? dynamic_cast<const TPdfNumber*>(box->GetItems(3)) : nullptr;
+    return height ? height->Value() : GetDoc()->DefaultPageHeight();
+}
+
+void TPdfCanvas::SetPageWidth(int AValue)
+{
+    TPdfArray* box = MediaBox();
+    auto* width = box ? dynamic_cast<TPdfNumber*>(box->GetItems(2)) : nullptr;
+    if (!width)
+        throw EPdfInvalidOperation("Can not chenge width of this page..");
+    width->SetValue(AValue);
+}
+
+void TPdfCanvas::SetPageHeight(int AValue)
+{
+    TPdfArray* box = MediaBox();
+    auto* height = box ? dynamic_cast<TPdfNumber*>(box->GetItems(3)) : nullptr;
+    if (!height)
+        throw EPdfInvalidOperation("SetPageHeight --can not change height of this page.");
+    height->SetValue(AValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output and operators
+
+void TPdfCanvas::WriteString(std::string_view S)
+{
+    if (FContents && !FIsVirtual)
+        FContents->Stream().Write(S);
+}
+
+void TPdfCanvas::GSave() { WriteString("q\n"); }
+void TPdfCanvas::GRestore() { WriteString("Q\n"); }
+void TPdfCanvas::ClosePath() { WriteString("h\n"); }
+void TPdfCanvas::NewPath() { WriteString("n\n"); }
+void TPdfCanvas::Fill() { WriteString("f\n"); }
+void TPdfCanvas::Clip() { WriteString("W\n"); }
+void TPdfCanvas::BeginText() { WriteString("BT\n"); }
+void TPdfCanvas::EndText() { WriteString("ET\n"); }
+void TPdfCanvas::MoveToNextLine() { WriteString("T*\n"); }
+
+void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    for (const float operand : {A, B, C, D, E, F})
+        AppendReal(FLine, operand);
+    FLine += "cm\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::MoveTo(float X, float Y)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, X);
+    AppendReal(FLine, Y);
+    FLine += "m\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::LineTo(float X, float Y)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, X);
+    AppendReal(FLine, Y);
+    FLine += "l\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::Rectangle(float X, float Y, float Width, float Height)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    for (const float operand : {X, Y, Width, Height})
+        AppendReal(FLine, operand);
+    FLine += "re\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetFontAndSize(std::string_view FontName, float Size)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    FLine += FontName;
+    FLine.push_back(' ');
+    AppendReal(FLine, Size);
+    FLine += "Tf\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::MoveTextPoint(float TX, float TY)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, TX);
+    AppendReal(FLine, TY);
+    FLine += "Td\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetTextMatrix(float A, float B, float C, float D, float X, float Y)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    for (const float operand : {A, B, C, D, X, Y})
+        AppendReal(FLine, operand);
+    FLine += "Tm\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::ShowText(std::string_view S)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    FLine.push_back('(');
+    FLine += _EscapeText(S);
+    FLine += ") Tj\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::ExecuteXObject(std::string_view XObject)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    FLine.push_back('/');
+    FLine += XObject;
+    FLine += " Do\n";
+    WriteString(FLine);
+}
+
+std::string TPdfCanvas::GetColorStr(TPdfColor Color)
+{
+    const std::uint32_t value = Color > 0 ? static_cast<std::uint32_t>(Color) : 0;
+    const auto channel = [value](int shift) { return _FloatToStrR(((value >> shift) & 0xFFu) / 255.0L); };
+    return channel(0) + ' ' + channel(8) + ' ' + channel(16);
+}
+
+void TPdfCanvas::SetRGBFillColor(TPdfColor Value)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine = GetColorStr(Value);
+    FLine += " rg\n";
+    WriteString(FLine);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text state
+
+void TPdfCanvas::SetCharSpace(float CharSpace)
+{
+    if (CharSpace == FAttr->FCharSpace)
+        return;
+    FAttr->SetCharSpace(CharSpace);
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, CharSpace);
+    FLine += "Tc\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetWordSpace(float WordSpace)
+{
+    if (WordSpace == FAttr->FWordSpace)
+        return;
+    FAttr->SetWordSpace(WordSpace);
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, WordSpace);
+    FLine += "Tw\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetLeading(float Leading)
+{
+    if (Leading == FAttr->FLeading)
+        return;
+    FAttr->SetLeading(Leading);
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, Leading);
+    FLine += "TL\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetFont(const std::string& AName, float ASize)
+{
+    TPdfFont* font = GetDoc()->GetFont(AName);
+    if (font == FAttr->FFont && ASize == FAttr->FFontSize)
+        return;
+    TPdfDictionary* page = GetPage();
+    const TPdfName* resourceName = font->Data() ? font->Data()->PdfNameByName("Name") : nullptr;
+    if (!resourceName)
+        throw EPdfInvalidOperation("SetFont --the font has no resource name.");
+    TPdfDictionary* fonts = _Page_GetResources(page, "Font");
+    if (!fonts->ValueByName(resourceName->Value()))
+        fonts->AddItem(resourceName->Value(), font->Data());
+    if (FContents && !FIsVirtual) {
+        FLine.clear();
+        FLine.push_back('/');
+        FLine += resourceName->Value();
+        FLine.push_back(' ');
+        AppendReal(FLine, ASize);
+        FLine += "Tf\n";
+        WriteString(FLine);
+    }
+    FAttr->FFont = font;
+    // Checked only now: a refused size leaves the operator written and the font switched.
+    FAttr->SetFontSize(ASize);
+}

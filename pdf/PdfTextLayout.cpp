@@ -1,0 +1,324 @@
+// Measuring text with the font widths, placing and wrapping text in rectangles, rotated text and
+// XObject placement. These run once per label and word of every printed page, so text is
+// converted to WinAnsi at most once per call and plain ASCII is not converted at all.
+#include "PdfCanvas.h"
+
+#include "PdfDoc.h"
+#include "PdfFont.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Code for characters without a WinAnsi byte while measuring: a control code, width 0.
+constexpr char kUnmappedMeasureCode = 31;
+
+bool IsAscii(std::string_view text) noexcept
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Runs f on the WinAnsi bytes of the UTF-8 text; ASCII is its own WinAnsi form.
+template <class F>
+auto WithWinAnsi(std::string_view text, F&& f)
+{
+    if (IsAscii(text))
+        return f(text);
+    const std::string converted = _UTF8ToWinAnsi(text, kUnmappedMeasureCode);
+    return f(std::string_view(converted));
+}
+
+// Byte length of the first `units` characters of a UTF-8 text, where a character above U+FFFF
+// counts two (as it becomes two WinAnsi bytes). Never splits such a character.
+std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
+{
+    std::size_t i = 0;
+    while (units > 0 && i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        if ((lead & 0xE0) == 0xC0)
+            length = 2;
+        else if ((lead & 0xF0) == 0xE0)
+            length = 3;
+        else if ((lead & 0xF8) == 0xF0)
+            length = 4;
+        const int charUnits = length == 4 ? 2 : 1;
+        if (charUnits > units)
+            break;
+        i += std::min(length, text.size() - i);
+        units -= charUnits;
+    }
+    return i;
+}
+
+// Nearest whole number, halves to the even neighbour (the default rounding mode).
+double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+bool EndsWith(std::string_view text, std::string_view tail) noexcept
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPdfCanvasAttribute: measuring
+
+void TPdfCanvasAttribute::RequireFont(const char* Operation) const
+{
+    if (!FFont)
+        throw EPdfInvalidOperation(std::string(Operation) + " --no font is selected; add a page first.");
+}
+
+float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
+{
+    // The standard fonts answer from their table directly, without a virtual call per byte.
+    const auto* type1 = dynamic_cast<const TPdfType1Font*>(FFont);
+    const std::size_t count = WinAnsi.size();
+    float total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto code = static_cast<unsigned char>(WinAnsi[i]);
+        const int charWidth = type1 ? type1->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(i) + 1);
+        float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
+        if (FHorizontalScaling != 100)
+            w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
+        // A character without width gets no character spacing.
+        w = w > 0 ? w + FCharSpace : 0.0f;
+        if (code == ' ' && FWordSpace > 0 && i + 1 != count)
+            w += FWordSpace;
+        total += w;
+    }
+    return total - FCharSpace;
+}
+
+int TPdfCanvasAttribute::MeasureBytes(std::string_view WinAnsi, float Width) const
+{
+    const auto* type1 = dynamic_cast<const TPdfType1Font*>(FFont);
+    const std::size_t count = WinAnsi.size();
+    float total = 0;
+    int fitting = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto code = static_cast<unsigned char>(WinAnsi[i]);
+        const int charWidth = type1 ? type1->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(i) + 1);
+        float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
+        if (FHorizontalScaling != 100)
+            w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
+        w = w > 0 ? w + FCharSpace : 0.0f;
+        if (code == ' ' && FWordSpace > 0 && i + 1 != count)
+            w += FWordSpace;
+        total += w;
+        if (total > Width)
+            break;
+        ++fitting;
+    }
+    return fitting;
+}
+
+float TPdfCanvasAttribute::TextWidth(std::string_view Text) const
+{
+    RequireFont("TextWidth");
+    return WithWinAnsi(Text, [this](std::string_view bytes) { return TextWidthOfBytes(bytes); });
+}
+
+int TPdfCanvasAttribute::MeasureText(std::string_view Text, float Width) const
+{
+    RequireFont("MeasureText");
+    return WithWinAnsi(Text, [this, Width](std::string_view bytes) { return MeasureBytes(bytes, Width); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPdfCanvas: words and text placement
+
+std::string TPdfCanvas::GetNextWord(std::string_view S, int& Index)
+{
+    const auto length = static_cast<int>(S.size());
+    if (Index < 1)
+        Index = 1;
+    if (Index > length)
+        return {};
+    int i = Index;
+    while (true) {
+        const char c = S[static_cast<std::size_t>(i - 1)];
+        if (c == ' ' || (c == '\n' && i >= 2 && S[static_cast<std::size_t>(i - 2)] == '\r') || i == length)
+            break;
+        ++i;
+    }
+    std::string word(S.substr(static_cast<std::size_t>(Index - 1), static_cast<std::size_t>(i - Index + 1)));
+    Index = i + 1;
+    return word;
+}
+
+void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view Text, TPdfAlignment Alignment, bool Clipping)
+{
+    const float textWidth = TextWidth(Text);
+    const double rectWidth = static_cast<double>(ARect.Right) - ARect.Left;
+    float xPos = 0;
+    if (Alignment == paRightJustify)
+        xPos = static_cast<float>(rectWidth - RoundHalfEven(textWidth));
+    else if (Alignment == paCenter)
+        xPos = static_cast<float>(RoundHalfEven((rectWidth - textWidth) * 0.5));
+
+    if (Clipping) {
+        GSave();
+        MoveTo(ARect.Left, ARect.Top);
+        LineTo(ARect.Left, ARect.Bottom);
+        LineTo(ARect.Right, ARect.Bottom);
+        LineTo(ARect.Right, ARect.Top);
+        ClosePath();
+        Clip();
+        NewPath();
+    }
+
+    const float fontSize = FAttr->FFontSize;
+    const auto yPos = static_cast<float>(ARect.Top - fontSize * 0.85);
+    const float x = ARect.Left + xPos;
+    BeginText();
+    MoveTextPoint(x, yPos);
+    ShowText(Text);
+    EndText();
+
+    if (FAttr->FFontUnderline) {
+        const TPdfFont* font = FAttr->FFont;
+        Rectangle(x, static_cast<float>(yPos + font->UnderlinePosition() / 1000.0 * fontSize), textWidth,
+                  static_cast<float>(font->UnderlineThickness() / 1000.0 * fontSize));
+        Fill();
+    }
+
+    if (Clipping)
+        GRestore();
+}
+
+void TPdfCanvas::ShowTextCut(std::string_view Line, float AWidth)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    const int fitting = MeasureText(Line, AWidth);
+    ShowText(Line.substr(0, Utf8PrefixLength(Line, fitting)));
+}
+
+void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap)
+{
+    FAttr->RequireFont("MultilineTextRect");
+    const float fontSize = FAttr->FFontSize;
+    const float leading = FAttr->FLeading;
+    const float wordSpace = FAttr->FWordSpace;
+    const bool underline = FAttr->FFontUnderline;
+    const float lineWidth = ARect.Right - ARect.Left;
+
+    auto yPos = static_cast<float>(ARect.Top - fontSize * 0.85);
+    float xPos = ARect.Left;
+    float underlinePos = 0;
+    float underlineWidth = 0;
+    if (underline) {
+        underlinePos = static_cast<float>(FAttr->FFont->UnderlinePosition() / 1000.0 * fontSize);
+        underlineWidth = static_cast<float>(FAttr->FFont->UnderlineThickness() / 1000.0 * fontSize);
+    } else {
+        // Without underlines the whole block is one text object advanced by "T*".
+        BeginText();
+        MoveTextPoint(ARect.Left, yPos);
+    }
+
+    const auto writeLine = [&](std::string_view line) {
+        if (!underline) {
+            ShowTextCut(line, lineWidth);
+            return;
+        }
+        // Each underlined line is its own text object at its own baseline.
+        BeginText();
+        MoveTextPoint(ARect.Left, yPos);
+        ShowTextCut(line, lineWidth);
+        EndText();
+        Rectangle(ARect.Left, yPos + underlinePos, xPos - ARect.Left, underlineWidth);
+        Fill();
+    };
+
+    const auto textLength = static_cast<int>(Text.size());
+    int index = 1;
+    std::string line = GetNextWord(Text, index);
+    xPos += TextWidth(line);
+    if (EndsWith(line, " "))
+        xPos += wordSpace;
+
+    while (index <= textLength) {
+        bool forcedBreak = false;
+        if (line.size() >= 2 && EndsWith(line, "\r\n")) {
+            line.resize(line.size() - 2);
+            forcedBreak = true;
+        }
+        const std::string word = GetNextWord(Text, index);
+        const float wordWidth = TextWidth(word);
+        if ((WordWrap && xPos + wordWidth > ARect.Right) || forcedBreak) {
+            if (!line.empty())
+                writeLine(line);
+            line.clear();
+            if (!underline)
+                MoveToNextLine();
+            ARect.Top -= leading;
+            yPos -= leading;
+            // The next line would reach below the rectangle: the rest of the text is dropped.
+            if (ARect.Top < ARect.Bottom + fontSize)
+                break;
+            xPos = ARect.Left;
+        }
+        xPos += wordWidth;
+        if (EndsWith(word, " "))
+            xPos += wordSpace;
+        line += word;
+    }
+
+    if (!line.empty())
+        writeLine(line);
+    if (!underline)
+        EndText();
+}
+
+void TPdfCanvas::TextOutRotatedUp(float X, float Y, std::string_view Text)
+{
+    BeginText();
+    SetTextMatrix(0, 1, -1, 0, X, Y);
+    ShowText(Text);
+    EndText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// XObject placement
+
+void TPdfCanvas::PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight,
+                              const std::array<float, 4>* AClip, const std::string& AXObjectName)
+{
+    TPdfXObject* xObject = FPdfDoc && FPdfDoc->HasDoc() ? FPdfDoc->GetXObject(AXObjectName) : nullptr;
+    if (!xObject)
+        throw EPdfInvalidValue(std::string(Operation) + " --XObject not found: " + AXObjectName);
+    TPdfDictionary* resources = _Page_GetResources(GetPage(), "XObject");
+    if (!resources->ValueByName(AXObjectName))
+        resources->AddItem(AXObjectName, xObject);
+
+    GSave();
+    if (AClip) {
+        const auto& [clipX, clipY, clipWidth, clipHeight] = *AClip;
+        Rectangle(clipX, clipY, clipWidth, clipHeight);
+        Clip();
+        NewPath();
+    }
+    Concat(AWidth, 0, 0, AHeight, X, Y);
+    const TPdfName* name = xObject->Attributes()->PdfNameByName("Name");
+    ExecuteXObject(name ? std::string_view(name->Value()) : std::string_view(AXObjectName));
+    GRestore();
+}
+
+void TPdfCanvas::DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName)
+{
+    PlaceXObject("DrawXObject", X, Y, AWidth, AHeight, nullptr, AXObjectName);
+}
+
+void TPdfCanvas::DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float ClipX, float ClipY,
+                               float ClipWidth, float ClipHeight, const std::string& AXObjectName)
+{
+    const std::array<float, 4> clip{ClipX, ClipY, ClipWidth, ClipHeight};
+    PlaceXObject("DrawXObjectEx", X, Y, AWidth, AHeight, &clip, AXObjectName);
+}

@@ -1,0 +1,32 @@
+// The application object. Its event delivery is the program's one error handler: whatever an
+// event handler throws is shown in an error box, and the event loop goes on.
+#pragma once
+
+#include "dialogs.h"
+
+#include <QApplication>
+
+#include <exception>
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows the message of the exception in flight through the error seam.
+void ShowCurrentException() noexcept;
+
+// Runs one event delivery (or any handler) under the error handler; false when it threw.
+template <class Deliver>
+bool RunGuarded(Deliver&& deliver) noexcept
+{
+    try {
+        return deliver();
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}

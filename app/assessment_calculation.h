@@ -1,0 +1,70 @@
+// The nutritional assessment: ideal weight, the chain of daily caloric values, macronutrient grams
+// and the body-mass index. Plain functions on plain values; the window binds them to its controls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum TBuild { bdDelgada, bdMedia, bdRobusta };
+
+enum TActivityLevel { alLigera, alModerada, alActiva, alMuyActiva };
+
+// The first input that fails CheckInputs, in the order the window frames them.
+enum TInvalidField { ifNone, ifHeight, ifAge, ifSleep, ifWeight };
+
+struct TAssessmentInput {
+    std::int32_t Height = 0;      // cm
+    std::int32_t Age = 0;         // years
+    std::int32_t SleepHours = 0;  // hours per day
+    double Weight = 0;            // kg
+    bool Female = true;
+    TBuild Build = bdDelgada;
+    TActivityLevel Activity = alLigera;
+};
+
+// The caloric chain; every value follows from the one before it.
+struct TAssessmentResult {
+    double IdealWeight = 0;         // kg
+    double CaloricRequirement = 0;  // kcal per day
+    double BasalValue = 0;          // requirement corrected for sleep
+    double ActivityValue = 0;       // basal value with physical activity
+    double Thermogenesis = 0;       // final daily caloric value
+};
+
+// Final daily caloric value of the last successful calculation; "Calcular Equilibrio" reads it.
+extern double Termo;
+
+TInvalidField CheckInputs(const TAssessmentInput& input);
+
+// Defined for inputs that pass CheckInputs.
+TAssessmentResult CalculateEnergy(const TAssessmentInput& input);
+
+// Percentage added to the basal value for the activity level.
+int ActivityFactor(TActivityLevel level);
+
+// Grams of a macronutrient that `percent` of the daily calories give: 4 kcal per gram for
+// carbohydrate and protein, 9 for fat.
+double CalculateMacroGrams(double thermogenesis, int percent, bool fat);
+
+// kg per square metre with the height in cm. The square is taken in double, so no height overflows.
+double CalculateBmi(double weight, int height);
+
+// The adult WHO class of the BMI; up to age 20 the user is sent to the WHO tables instead.
+std::string BmiClassText(double bmi, int age);
+
+// The "#.##" pattern: rounded to hundredths (halves away from zero), no leading zero, no trailing
+// zeros, empty text for zero. The first form uses the user's regional decimal separator.
+std::string FormatResult(double value);
+std::string FormatResult(double value, std::string_view decimalSeparator);
+
+// The decimal separator of the user's regional settings, as UTF-8.
+std::string RegionalDecimalSeparator();
+
+// An integer field's text: an optional sign and decimal digits within the signed 32-bit range.
+// Anything else throws EConvertError "\"<text>\" is an invalid integer".
+std::int32_t StrToInt(const std::string& text);
+
+// The weight field's text: digits with at most one "." as decimal point whatever the locale
+// ("70", "70.5", "70.", ".5"). Any other text gives 0, which CheckInputs then refuses.
+double WeightFromText(std::string_view text);

@@ -1,0 +1,39 @@
+// Modal boxes and the save dialog go through these function objects, so tests answer them
+// without a person and never block. The defaults show the real Qt dialogs.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct TDialogs {
+    // An information box with a single OK button; returns once it is closed.
+    std::function<void(QWidget* parent, const QString& text)> ShowMessage;
+    // The error box of the application's error handler.
+    std::function<void(QWidget* parent, const QString& text)> ShowError;
+    // A save-file dialog proposing `fileName`; `defaultSuffix` (without the dot) is added to a name
+    // typed without one, and an existing file is replaced without asking. Empty when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& fileName, const QString& defaultSuffix)>
+        GetSaveFileName;
+};
+
+// The process-wide seams. Tests replace members and restore them (see TDialogsOverride).
+TDialogs& Dialogs();
+
+// The real dialogs, for restoring after a test.
+TDialogs DefaultDialogs();
+
+// Replaces the seams for the lifetime of a scope and puts the previous ones back.
+class TDialogsOverride {
+public:
+    TDialogsOverride() : FSaved(Dialogs()) {}
+    ~TDialogsOverride() { Dialogs() = FSaved; }
+    TDialogsOverride(const TDialogsOverride&) = delete;
+    TDialogsOverride& operator=(const TDialogsOverride&) = delete;
+
+private:
+    TDialogs FSaved;
+};

@@ -1,0 +1,230 @@
+// The assessment arithmetic, the result format and the text conversions, without a window.
+#include "assessment_calculation.h"
+
+#include "PdfErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+TAssessmentInput WorkedExampleWoman()
+{
+    TAssessmentInput input;
+    input.Height = 160;
+    input.Age = 30;
+    input.SleepHours = 8;
+    input.Weight = 60;
+    input.Female = true;
+    input.Build = bdDelgada;
+    input.Activity = alLigera;
+    return input;
+}
+
+}  // namespace
+
+TEST(AssessmentCalculation, WorkedExampleWoman)
+{
+    const TAssessmentResult r = CalculateEnergy(WorkedExampleWoman());
+    EXPECT_NEAR(r.IdealWeight, 52.2441, 1e-4);
+    EXPECT_NEAR(r.CaloricRequirement, 1191.1654, 1e-4);
+    EXPECT_NEAR(r.BasalValue, 1149.3701, 1e-4);
+    EXPECT_NEAR(r.ActivityValue, 1321.7756, 1e-4);
+    EXPECT_NEAR(r.Thermogenesis, 1453.9531, 1e-4);
+    EXPECT_NEAR(CalculateMacroGrams(r.Thermogenesis, 55, false), 199.9186, 1e-4);
+    EXPECT_NEAR(CalculateMacroGrams(r.Thermogenesis, 15, false), 54.5232, 1e-4);
+    EXPECT_NEAR(CalculateMacroGrams(r.Thermogenesis, 20, true), 32.3101, 1e-4);
+    EXPECT_DOUBLE_EQ(CalculateBmi(60, 160), 23.4375);
+
+    EXPECT_EQ(FormatResult(r.IdealWeight, "."), "52.24");
+    EXPECT_EQ(FormatResult(r.CaloricRequirement, "."), "1191.17");
+    EXPECT_EQ(FormatResult(r.BasalValue, "."), "1149.37");
+    EXPECT_EQ(FormatResult(r.ActivityValue, "."), "1321.78");
+    EXPECT_EQ(FormatResult(r.Thermogenesis, "."), "1453.95");
+}
+
+TEST(AssessmentCalculation, WorkedExampleManHasNoReductionFactor)
+{
+    TAssessmentInput input = WorkedExampleWoman();
+    input.Female = false;
+    const TAssessmentResult r = CalculateEnergy(input);
+    EXPECT_NEAR(r.IdealWeight, 56.1890, 1e-4);
+    EXPECT_NEAR(r.CaloricRequirement, 1348.5354, 1e-4);
+    EXPECT_DOUBLE_EQ(r.CaloricRequirement, r.IdealWeight * 24);
+    EXPECT_EQ(FormatResult(r.IdealWeight, "."), "56.19");
+    EXPECT_EQ(FormatResult(r.CaloricRequirement, "."), "1348.54");
+}
+
+TEST(AssessmentCalculation, AgeBracketsAddToTheIdealWeight)
+{
+    struct Case {
+        int Age;
+        double Added;
+    };
+    const Case cases[] = {{1, 0}, {30, 0}, {31, 3}, {39, 3}, {40, 6}, {49, 6}, {50, 9}, {120, 9}};
+    TAssessmentInput input = WorkedExampleWoman();
+    for (const Case& c : cases) {
+        input.Age = c.Age;
+        EXPECT_NEAR(CalculateEnergy(input).IdealWeight, 52.244094 + c.Added, 1e-6) << "age " << c.Age;
+    }
+}
+
+TEST(AssessmentCalculation, BuildAndActivity)
+{
+    TAssessmentInput input = WorkedExampleWoman();
+    const double slim = CalculateEnergy(input).IdealWeight;
+    input.Build = bdMedia;
+    EXPECT_DOUBLE_EQ(CalculateEnergy(input).IdealWeight, slim);
+    input.Build = bdRobusta;
+    EXPECT_DOUBLE_EQ(CalculateEnergy(input).IdealWeight, slim + 5);
+
+    EXPECT_EQ(ActivityFactor(alLigera), 15);
+    EXPECT_EQ(ActivityFactor(alModerada), 25);
+    EXPECT_EQ(ActivityFactor(alActiva), 40);
+    EXPECT_EQ(ActivityFactor(alMuyActiva), 50);
+    input = WorkedExampleWoman();
+    input.Activity = alMuyActiva;
+    const TAssessmentResult r = CalculateEnergy(input);
+    EXPECT_DOUBLE_EQ(r.ActivityValue, r.BasalValue * 1.5);
+    EXPECT_DOUBLE_EQ(r.Thermogenesis, r.ActivityValue * 1.1);
+}
+
+TEST(AssessmentCalculation, ShortWomanGoesNegative)
+{
+    TAssessmentInput input = WorkedExampleWoman();
+    input.Height = 100;
+    const TAssessmentResult r = CalculateEnergy(input);
+    EXPECT_EQ(FormatResult(r.IdealWeight, "."), "-2.09");
+    EXPECT_LT(r.Thermogenesis, 0);
+}
+
+TEST(AssessmentCalculation, CheckInputsReportsTheFirstInvalidField)
+{
+    struct Case {
+        int Height, Age, Sleep;
+        double Weight;
+        TInvalidField Expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {160, 30, 8, 60, ifNone},   {0, 30, 8, 60, ifHeight}, {-5, 0, 0, 0, ifHeight},
+        {160, 0, 0, 60, ifAge},     {160, -1, 8, 60, ifAge},  {160, 30, 0, 0, ifSleep},
+        {160, 30, 8, 0, ifWeight},  {160, 30, 8, -1, ifWeight}, {160, 30, 8, nan, ifWeight},
+        {1, 1, 1, 0.001, ifNone},
+    };
+    for (const Case& c : cases) {
+        TAssessmentInput input = WorkedExampleWoman();
+        input.Height = c.Height;
+        input.Age = c.Age;
+        input.SleepHours = c.Sleep;
+        input.Weight = c.Weight;
+        EXPECT_EQ(CheckInputs(input), c.Expected) << c.Height << " " << c.Age << " " << c.Sleep << " " << c.Weight;
+    }
+}
+
+TEST(AssessmentCalculation, BmiClassBoundsAndTheAge20Rule)
+{
+    struct Case {
+        double Bmi;
+        int Age;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {18.49, 21, "Bajo peso"}, {18.5, 21, "Peso normal"}, {24.99, 40, "Peso normal"},
+        {25, 21, "Sobrepeso"},    {29.99, 21, "Sobrepeso"},  {30, 21, "Obesidad"},
+        {45, 80, "Obesidad"},     {23.44, 20, "ver tablas OMS"}, {40, 20, "ver tablas OMS"},
+        {10, 1, "ver tablas OMS"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BmiClassText(c.Bmi, c.Age), c.Expected) << c.Bmi << " at " << c.Age;
+}
+
+TEST(AssessmentCalculation, BmiUsesFractionalWeightsAndNeverOverflows)
+{
+    EXPECT_DOUBLE_EQ(CalculateBmi(70.5, 160), 70.5 / 25600 * 10000);
+    // The square of these heights does not fit in 32 bits.
+    for (const int height : {46341, 100000, std::numeric_limits<int>::max()}) {
+        const double bmi = CalculateBmi(70, height);
+        EXPECT_GT(bmi, 0) << height;
+        EXPECT_NEAR(bmi, 70.0 / (double(height) * height) * 10000, 1e-30) << height;
+    }
+}
+
+TEST(AssessmentCalculation, MacroGramsUseFourAndNineKilocaloriesPerGram)
+{
+    EXPECT_DOUBLE_EQ(CalculateMacroGrams(2000, 50, false), 250);
+    EXPECT_DOUBLE_EQ(CalculateMacroGrams(1800, 30, true), 60);
+    EXPECT_EQ(CalculateMacroGrams(0, 55, false), 0);
+    EXPECT_EQ(CalculateMacroGrams(2000, 0, true), 0);
+}
+
+TEST(AssessmentCalculation, FormatResultFollowsThePattern)
+{
+    struct Case {
+        double Value;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {1234.567, "1234.57"}, {72.5, "72.5"}, {72, "72"}, {72.004, "72"}, {100, "100"},
+        {0.5, ".5"}, {0.05, ".05"}, {0.999, "1"}, {0, ""}, {0.004, ""}, {-2.09, "-2.09"},
+        {-0.5, "-.5"}, {-0.004, ""},
+        // True halves go away from zero; decimals that are really just below a half go down.
+        {0.125, ".13"}, {-0.125, "-.13"}, {2.675, "2.67"}, {1.005, "1"},
+        {0.995, ".99"}, {123456789012345.67, "123456789012345.67"}, {1e17, "100000000000000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatResult(c.Value, "."), c.Expected) << c.Value;
+}
+
+TEST(AssessmentCalculation, FormatResultUsesTheGivenSeparatorAndSurvivesHugeValues)
+{
+    EXPECT_EQ(FormatResult(52.2441, ","), "52,24");
+    EXPECT_EQ(FormatResult(-0.5, ","), "-,5");
+    EXPECT_EQ(FormatResult(72, ","), "72");
+    EXPECT_EQ(FormatResult(52.2441), "52" + RegionalDecimalSeparator() + "24");
+    for (const double huge : {1e18, -3.5e200, std::numeric_limits<double>::infinity()})
+        EXPECT_FALSE(FormatResult(huge, ".").empty()) << huge;
+}
+
+TEST(AssessmentCalculation, StrToIntAcceptsSigned32BitDecimals)
+{
+    struct Case {
+        const char* Text;
+        std::int32_t Expected;
+    };
+    const Case cases[] = {{"0", 0},   {"42", 42},   {"007", 7}, {"-7", -7},
+                          {"+7", 7}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StrToInt(c.Text), c.Expected) << c.Text;
+}
+
+TEST(AssessmentCalculation, StrToIntRefusesEverythingElseWithTheTextInTheMessage)
+{
+    for (const char* text : {"", "2147483648", "-2147483649", "99999999999999999999", "1.5", " 1", "1 ",
+                             "abc", "+", "-", "+-1", "--1", "1e3", "0x10"}) {
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), "\"" + std::string(text) + "\" is an invalid integer");
+        }
+    }
+}
+
+TEST(AssessmentCalculation, WeightTextUsesThePointWhateverTheLocale)
+{
+    struct Case {
+        std::string Text;
+        double Expected;
+    };
+    const Case cases[] = {
+        {"70", 70}, {"70.5", 70.5}, {"70.", 70}, {".5", 0.5}, {"0", 0}, {"007.25", 7.25},
+        {"", 0},    {".", 0},       {"1.2.3", 0}, {"70,5", 0}, {"-70", 0}, {"7a", 0}, {" 70", 0},
+        {"1e3", 0}, {std::string(400, '9'), 0},  // beyond the double range: no weight
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(WeightFromText(c.Text), c.Expected) << '"' << c.Text << '"';
+}

@@ -1,0 +1,129 @@
+// Helpers shared by the document, canvas, text layout and outline tests.
+#pragma once
+
+#include "PdfDoc.h"
+#include "PdfFonts.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace document_testing {
+
+// A document with one page, the standard fonts registered and the clock fixed, so that whole
+// files compare byte for byte.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdfRegisterStandardFonts();
+        SetClockForTesting([] { return EncodeDateTime(2024, 1, 31, 23, 59, 59, 0); });
+    }
+    void TearDown() override { SetClockForTesting({}); }
+
+    // NewDoc and one page; the canvas is attached to it.
+    TPdfCanvas& StartDocument(bool useOutlines = false)
+    {
+        Doc.SetUseOutlines(useOutlines);
+        Doc.NewDoc();
+        Doc.AddPage();
+        return *Doc.GetCanvas();
+    }
+
+    // The content written to the current page so far.
+    std::string Content() const { return std::string(Doc.GetCanvas()->Contents()->Stream().View()); }
+
+    // What the call writes to the current page's content stream.
+    template <class F>
+    std::string Written(F&& draw)
+    {
+        const std::size_t before = Content().size();
+        draw(*Doc.GetCanvas());
+        return Content().substr(before);
+    }
+
+    std::string Save()
+    {
+        TPdfMemoryStream stream;
+        Doc.SaveToStream(stream);
+        return stream.Bytes();
+    }
+
+    TPdfDoc Doc;
+};
+
+// The numbered definition of object n in a saved file ("n 0 obj\r\n" ... "endobj\r\n").
+inline std::string ObjectText(const std::string& file, int n)
+{
+    const std::string head = "\r\n" + std::to_string(n) + " 0 obj\r\n";
+    std::size_t start = file.find(head);
+    if (start == std::string::npos)
+        return {};
+    start += 2;
+    const std::size_t end = file.find("endobj\r\n", start);
+    return file.substr(start, end + 8 - start);
+}
+
+// A 1 x 1 red image XObject made on the document's object manager.
+inline std::unique_ptr<TPdfImage> MakeImage(TPdfDoc& doc)
+{
+    auto image = TPdfImage::CreateStream(doc.GetXref());
+    TPdfDictionary* attributes = image->Attributes();
+    attributes->AddItem("Type", TPdfName::CreateName("XObject"));
+    attributes->AddItem("Subtype", TPdfName::CreateName("Image"));
+    attributes->AddItem("Width", TPdfNumber::CreateNumber(1));
+    attributes->AddItem("Height", TPdfNumber::CreateNumber(1));
+    attributes->AddItem("ColorSpace", TPdfName::CreateName("DeviceRGB"));
+    attributes->AddItem("BitsPerComponent", TPdfNumber::CreateNumber(8));
+    image->Stream().Write(std::string("\xFF\x00\x00", 3));
+    return image;
+}
+
+inline std::string Inflate(std::string_view compressed)
+{
+    std::string result(compressed.size() * 20 + 64, '\0');
+    uLongf length = static_cast<uLongf>(result.size());
+    const int rc = uncompress(reinterpret_cast<Bytef*>(result.data()), &length,
+                              reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uLong>(compressed.size()));
+    EXPECT_EQ(rc, Z_OK);
+    result.resize(length);
+    return result;
+}
+
+struct ToolResult {
+    int ExitCode;
+    std::string Output;
+};
+
+// Runs an independent PDF reader and collects what it prints.
+inline ToolResult RunTool(const std::string& command, const std::string& outputName)
+{
+    const std::string outputPath = std::string(ORVANTA_TEST_TMP) + "/" + outputName;
+    const int status = std::system((command + " > '" + outputPath + "' 2>&1").c_str());
+    std::ifstream output(outputPath, std::ios::binary);
+    std::stringstream text;
+    text << output.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+} // namespace document_testing

@@ -1,0 +1,360 @@
+#include "PRItems.h"
+
+#include "PRCanvas.h"
+#include "PdfCanvas.h"
+#include "PdfDoc.h"
+#include "PdfErrors.h"
+#include "PdfTypes.h"
+
+#include <QPainter>
+
+namespace {
+
+// The pen for text: the item's colour, or the palette's text colour for a system colour.
+QColor TextColor(const QWidget* item, int AColor)
+{
+    return AColor < 0 ? item->palette().color(QPalette::WindowText) : PRColor(static_cast<std::uint32_t>(AColor));
+}
+
+QString TrimTrailingWhiteSpace(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0) {
+        const QChar c = text.at(end - 1);
+        if (c.unicode() > 32 && !c.isSpace() && c.category() != QChar::Other_Control)
+            break;
+        --end;
+    }
+    return text.left(end);
+}
+
+bool EndsWith(const std::string& text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPRCustomLabel
+
+TPRCustomLabel::TPRCustomLabel(QWidget* AOwner) : TPRItem(AOwner)
+{
+    UpdateScreenFont();
+}
+
+void TPRCustomLabel::UpdateScreenFont()
+{
+    QFont screenFont(QString::fromLatin1(ITEM_FONT_NAMES[FFontName]));
+    screenFont.setPointSize(std::max(1, PRRound(FFontSize * 0.75)));
+    screenFont.setBold(FFontBold);
+    screenFont.setItalic(FFontItalic);
+    screenFont.setUnderline(FFontUnderline);
+    setFont(screenFont);
+}
+
+void TPRCustomLabel::SetFontColor(int Value)
+{
+    if (Value > 0x0FFFFFFF)
+        throw EPdfInvalidValue("the color you selected is not allowed.");
+    if (Value == FFontColor)
+        return;
+    FFontColor = Value;
+    update();
+}
+
+void TPRCustomLabel::SetFontName(TPRFontName Value)
+{
+    if (Value == FFontName || Value < fnFixedWidth || Value > fnTimesRoman)
+        return;
+    FFontName = Value;
+    UpdateScreenFont();
+    update();
+}
+
+void TPRCustomLabel::SetFontSize(float Value)
+{
+    if (Value <= 0 || Value == FFontSize)
+        return;
+    FFontSize = Value;
+    UpdateScreenFont();
+    update();
+}
+
+void TPRCustomLabel::SetFontBold(bool Value)
+{
+    if (Value == FFontBold)
+        return;
+    FFontBold = Value;
+    UpdateScreenFont();
+    update();
+}
+
+void TPRCustomLabel::SetFontItalic(bool Value)
+{
+    if (Value == FFontItalic)
+        return;
+    FFontItalic = Value;
+    UpdateScreenFont();
+    update();
+}
+
+void TPRCustomLabel::SetFontUnderline(bool Value)
+{
+    if (Value == FFontUnderline)
+        return;
+    FFontUnderline = Value;
+    UpdateScreenFont();
+    update();
+}
+
+void TPRCustomLabel::SetCharSpace(float Value)
+{
+    if (Value == FCharSpace)
+        return;
+    FCharSpace = Value;
+    update();
+}
+
+void TPRCustomLabel::SetWordSpace(float Value)
+{
+    if (Value < 0 || Value == FWordSpace)
+        return;
+    FWordSpace = Value;
+    update();
+}
+
+std::string TPRCustomLabel::GetFontClassName() const
+{
+    if (FFontBold && FFontItalic)
+        return PDFFONT_CLASS_BOLDITALIC_NAMES[FFontName];
+    if (FFontBold)
+        return PDFFONT_CLASS_BOLD_NAMES[FFontName];
+    if (FFontItalic)
+        return PDFFONT_CLASS_ITALIC_NAMES[FFontName];
+    return PDFFONT_CLASS_NAMES[FFontName];
+}
+
+std::vector<double> TPRCustomLabel::GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X)
+{
+    const TPdfCanvasAttribute* attribute = APdfCanvas->Attribute();
+    std::vector<double> positions;
+    double pos = X;
+    for (const char32_t c : S.toUcs4()) {
+        positions.push_back(pos);
+        pos += APdfCanvas->TextWidth(QString::fromUcs4(&c, 1).toStdString()) + attribute->CharSpace();
+        if (c == U' ')
+            pos += attribute->WordSpace();
+    }
+    positions.push_back(pos);
+    return positions;
+}
+
+float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X,
+                                      int Y) const
+{
+    // The screen font only draws the glyphs; where each one goes is decided by the PDF metrics,
+    // so the preview breaks and aligns exactly like the printed page.
+    const std::vector<double> positions = GlyphPositions(APdfCanvas, S, X);
+    const int baseline = Y + Canvas.fontMetrics().ascent();
+    std::size_t index = 0;
+    for (const char32_t c : S.toUcs4())
+        Canvas.drawText(PRRound(positions[index++]), baseline, QString::fromUcs4(&c, 1));
+    return static_cast<float>(positions.back());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPRLabel
+
+TPRLabel::TPRLabel(QWidget* AOwner) : TPRCustomLabel(AOwner) {}
+
+void TPRLabel::SetCaption(const QString& Value)
+{
+    if (Value == FCaption)
+        return;
+    FCaption = Value;
+    update();
+}
+
+void TPRLabel::SetAlignment(TAlignment Value)
+{
+    if (Value == FAlignment)
+        return;
+    FAlignment = Value;
+    update();
+}
+
+void TPRLabel::SetAlignJustified(bool Value)
+{
+    if (Value == FAlignJustified)
+        return;
+    FAlignJustified = Value;
+    update();
+}
+
+void TPRLabel::SetCanvasProperties(TPdfCanvas* ACanvas) const
+{
+    ACanvas->SetFont(GetFontClassName(), FontSize());
+    ACanvas->SetRGBFillColor(FontColor());
+    ACanvas->SetWordSpace(WordSpace());
+    if (!FAlignJustified) {
+        ACanvas->SetCharSpace(CharSpace());
+        return;
+    }
+    ACanvas->SetCharSpace(0);
+    const std::string text = TrimTrailingWhiteSpace(FCaption).toStdString();
+    const float textWidth = ACanvas->TextWidth(text);
+    if (const int spaces = _GetSpcCount(text); spaces > 0)
+        ACanvas->SetWordSpace((static_cast<float>(width()) - textWidth) / static_cast<float>(spaces));
+}
+
+float TPRLabel::GetTextWidth() const
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (!doc)
+        throw EPdfInvalidOperation("GetTextWidth --the label is not on a page.");
+    TPdfCanvas* canvas = doc->GetCanvas();
+    SetCanvasProperties(canvas);
+    return canvas->TextWidth(FCaption.toStdString());
+}
+
+void TPRLabel::Print(TPRCanvas* ACanvas, const TRect& ARect)
+{
+    if (FCaption.isEmpty())
+        return;
+    SetCanvasProperties(ACanvas->PdfCanvas());
+    ACanvas->TextRect(ARect, FCaption.toStdString(), FAlignment, FClipping);
+}
+
+int TPRLabel::PreviewStart(float APdfWidth) const
+{
+    if (FAlignment == taRightJustify)
+        return width() - PRRound(APdfWidth);
+    if (FAlignment == taCenter)
+        return PRRound((width() - APdfWidth) * 0.5);
+    return 0;
+}
+
+void TPRLabel::Paint(QPainter& Canvas)
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (FCaption.isEmpty() || !doc)
+        return;
+    TPdfCanvas* canvas = doc->GetCanvas();
+    SetCanvasProperties(canvas);
+    Canvas.setFont(font());
+    Canvas.setPen(TextColor(this, FontColor()));
+    InternalTextOut(Canvas, canvas, FCaption, PreviewStart(canvas->TextWidth(FCaption.toStdString())), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPRText
+
+TPRText::TPRText(QWidget* AOwner) : TPRCustomLabel(AOwner) {}
+
+void TPRText::SetLeading(float Value)
+{
+    if (Value < 0 || Value == FLeading)
+        return;
+    FLeading = Value;
+    update();
+}
+
+void TPRText::SetWordWrap(bool Value)
+{
+    if (Value == FWordWrap)
+        return;
+    FWordWrap = Value;
+    update();
+}
+
+void TPRText::SetLines(const QStringList& Value)
+{
+    FLines = Value;
+    update();
+}
+
+QString TPRText::GetText() const
+{
+    QString text;
+    for (const QString& line : FLines)
+        text += line + QStringLiteral("\r\n");
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).unicode() <= 32)
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+void TPRText::Print(TPRCanvas* ACanvas, const TRect& ARect)
+{
+    TPdfCanvas* canvas = ACanvas->PdfCanvas();
+    canvas->SetFont(GetFontClassName(), FontSize());
+    canvas->SetRGBFillColor(FontColor());
+    canvas->SetCharSpace(CharSpace());
+    canvas->SetWordSpace(WordSpace());
+    canvas->SetLeading(FLeading);
+    canvas->Attribute()->FFontUnderline = FontUnderline();
+    const TPRPage* page = GetPage();
+    const int h = page ? page->height() : canvas->GetPageHeight();
+    const TPdfRect rect{static_cast<float>(ARect.Left), static_cast<float>(h - ARect.Top),
+                        static_cast<float>(ARect.Right), static_cast<float>(h - ARect.Bottom)};
+    canvas->MultilineTextRect(rect, GetText().toStdString(), FWordWrap);
+}
+
+std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
+{
+    ACanvas->SetFont(GetFontClassName(), FontSize());
+    ACanvas->SetLeading(FLeading);
+    ACanvas->SetWordSpace(WordSpace());
+    ACanvas->SetCharSpace(CharSpace());
+
+    std::vector<TLine> lines;
+    TRect r{0, 0, width(), height()};
+    std::string text;
+    for (const QString& line : FLines)
+        text += line.toStdString() + "\r\n";
+    int i = 1;
+    std::string line = ACanvas->GetNextWord(text, i);
+    float x = ACanvas->TextWidth(line) + static_cast<float>(r.Left);
+    if (EndsWith(line, " "))
+        x += WordSpace();
+    while (i <= static_cast<int>(text.size())) {
+        bool forcedBreak = false;
+        if (line.size() >= 2 && EndsWith(line, "\r\n")) {
+            line.resize(line.size() - 2);
+            forcedBreak = true;
+        }
+        std::string word = ACanvas->GetNextWord(text, i);
+        const float wordWidth = ACanvas->TextWidth(word);
+        if ((FWordWrap && x + wordWidth > static_cast<float>(r.Right)) || forcedBreak) {
+            if (!line.empty())
+                lines.push_back({std::move(line), r.Top});
+            line.clear();
+            r.Top += PRRound(FLeading);
+            if (static_cast<float>(r.Top) > static_cast<float>(r.Bottom) - FontSize())
+                return lines;
+            x = static_cast<float>(r.Left);
+        }
+        x += wordWidth;
+        if (EndsWith(word, " "))
+            x += WordSpace();
+        line += word;
+    }
+    if (!line.empty())
+        lines.push_back({std::move(line), r.Top});
+    return lines;
+}
+
+void TPRText::Paint(QPainter& Canvas)
+{
+    if (TPdfDoc* doc = GetInternalDoc()) {
+        TPdfCanvas* canvas = doc->GetCanvas();
+        const std::vector<TLine> lines = LayoutLines(canvas);
+        Canvas.setFont(font());
+        Canvas.setPen(TextColor(this, FontColor()));
+        for (const TLine& line : lines)
+            InternalTextOut(Canvas, canvas, QString::fromStdString(line.Text), 0, line.Top);
+    }
+    DrawDottedOutline(Canvas, width(), height(), 0x800000);
+}

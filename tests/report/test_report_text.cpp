@@ -1,0 +1,249 @@
+// Labels and text blocks: font and spacing settings, justification, the block's text and its
+// layout, in print and in preview.
+#include "print_fixture.h"
+
+#include "PdfCanvas.h"
+
+namespace {
+
+// A page with one layout panel at (48, 16), as in the report window.
+struct LabelPage {
+    TPRPage page;
+    TPRLayoutPanel* panel = new TPRLayoutPanel(&page);
+    LabelPage()
+    {
+        page.resize(760, 842);
+        panel->setGeometry(48, 16, 664, 652);
+    }
+    TPdfCanvas* Measuring() { return page.InternalDoc()->GetCanvas(); }
+};
+
+} // namespace
+
+TEST(ReportLabel, FontClassNameFollowsFamilyBoldAndItalic)
+{
+    struct Case {
+        TPRFontName name;
+        bool bold;
+        bool italic;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {fnArial, false, false, "Arial"},
+        {fnTimesRoman, true, true, "Times-BoldItalic"},
+        {fnFixedWidth, false, true, "FixedWidth-Italic"},
+        {fnFixedWidth, true, false, "FixedWidth-Bold"},
+        {fnTimesRoman, false, false, "Times-Roman"},
+        {fnArial, true, false, "Arial-Bold"},
+    };
+    for (const Case& c : cases) {
+        TPRLabel label;
+        label.SetFontName(c.name);
+        label.SetFontBold(c.bold);
+        label.SetFontItalic(c.italic);
+        EXPECT_EQ(label.GetFontClassName(), c.expected);
+    }
+    TPRLabel label;
+    label.SetFontName(fnTimesRoman);
+    EXPECT_EQ(label.font().family(), QStringLiteral("Times New Roman"));
+}
+
+TEST(ReportLabel, SettersKeepTheirRanges)
+{
+    TPRLabel label;
+    EXPECT_EQ(label.font().pointSize(), 9); // 12 x 0.75
+    label.SetFontSize(0);
+    label.SetFontSize(-3);
+    EXPECT_EQ(label.FontSize(), 12);
+    label.SetFontSize(14);
+    EXPECT_EQ(label.font().pointSize(), 10); // 10.5 rounds to even
+    label.SetFontSize(10);
+    EXPECT_EQ(label.font().pointSize(), 8); // 7.5 rounds to even
+
+    try {
+        label.SetFontColor(0x10000000);
+        FAIL();
+    } catch (const EPdfInvalidValue& e) {
+        EXPECT_STREQ(e.what(), "the color you selected is not allowed.");
+    }
+    EXPECT_EQ(label.FontColor(), 0);
+    label.SetFontColor(0x0FFFFFFF);
+    EXPECT_EQ(label.FontColor(), 0x0FFFFFFF);
+    label.SetFontColor(static_cast<int>(0x80000005)); // a system colour
+    EXPECT_EQ(label.FontColor(), static_cast<int>(0x80000005));
+
+    label.SetWordSpace(2);
+    label.SetWordSpace(-1);
+    EXPECT_EQ(label.WordSpace(), 2);
+    label.SetCharSpace(-5); // checked by the page canvas when used
+    EXPECT_EQ(label.CharSpace(), -5);
+
+    TPRText text;
+    EXPECT_EQ(text.Leading(), 14);
+    text.SetLeading(-1);
+    EXPECT_EQ(text.Leading(), 14);
+    text.SetLeading(0);
+    EXPECT_EQ(text.Leading(), 0);
+}
+
+TEST(ReportLabel, JustifiedLabelSpreadsItsWordsOverItsWidth)
+{
+    LabelPage p;
+    auto* label = new TPRLabel(p.panel);
+    label->resize(200, 30);
+    label->SetCharSpace(5);
+    TPdfCanvas* canvas = p.Measuring();
+
+    // Not justified: the label's own spacing.
+    label->SetCaption(QStringLiteral("ab cd  "));
+    label->SetWordSpace(1);
+    label->SetCanvasProperties(canvas);
+    EXPECT_EQ(canvas->Attribute()->CharSpace(), 5);
+    EXPECT_EQ(canvas->Attribute()->WordSpace(), 1);
+
+    // Justified: trailing spaces do not count; one space takes all the room left.
+    label->SetWordSpace(0);
+    label->SetAlignJustified(true);
+    label->SetCanvasProperties(canvas);
+    EXPECT_EQ(canvas->Attribute()->CharSpace(), 0);
+    canvas->SetWordSpace(0);
+    const float trimmedWidth = canvas->TextWidth("ab cd");
+    label->SetCanvasProperties(canvas);
+    EXPECT_FLOAT_EQ(canvas->Attribute()->WordSpace(), 200 - trimmedWidth);
+
+    // Without a space the word space stays the label's, and character spacing is 0.
+    label->SetCaption(QStringLiteral("abcd"));
+    label->SetWordSpace(3);
+    label->SetCanvasProperties(canvas);
+    EXPECT_EQ(canvas->Attribute()->WordSpace(), 3);
+    EXPECT_EQ(canvas->Attribute()->CharSpace(), 0);
+
+    // A caption wider than the label would need negative word spacing: the canvas refuses it.
+    label->SetWordSpace(0);
+    label->SetCaption(QStringLiteral("a very long caption that cannot fit in two hundred points"));
+    EXPECT_THROW(label->SetCanvasProperties(canvas), EPdfInvalidValue);
+}
+
+TEST(ReportLabel, PrintsAtThePageRectangleOfItsPanel)
+{
+    LabelPage p;
+    auto* label = new TPRLabel(p.panel);
+    label->setGeometry(48, 24, 392, 30);
+    label->SetFontSize(16);
+    label->SetFontBold(true);
+    label->SetCaption(QStringLiteral("Programado por : Ulvade"));
+    auto* empty = new TPRLabel(p.panel);
+    empty->SetFontName(fnTimesRoman); // prints nothing, so selects no font either
+    auto* centred = new TPRLabel(p.panel);
+    centred->setGeometry(48, 64, 100, 30);
+    centred->SetAlignment(taCenter);
+    centred->SetFontColor(0x0000FF); // red
+    centred->SetCaption(QStringLiteral("Año"));
+
+    PrintedDocument pdf;
+    pdf.Print(p.page);
+    const std::string bytes = pdf.SaveAndCheck("labels.pdf");
+    // Baseline 842 - 40 - 16 x 0.85.
+    EXPECT_NE(bytes.find("BT\n96 788.4 Td\n(Programado por : Ulvade) Tj\nET\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("Times-Roman"), std::string::npos);
+    EXPECT_NE(bytes.find("1 0 0 rg\n"), std::string::npos);
+    EXPECT_NE(bytes.find("(A\xF1o) Tj"), std::string::npos); // WinAnsi
+    EXPECT_NE(pdf.Text().find("Programado por : Ulvade"), std::string::npos);
+    EXPECT_NE(pdf.Text().find("Año"), std::string::npos);
+}
+
+TEST(ReportLabel, PreviewPlacesCharactersByPdfMetrics)
+{
+    LabelPage p;
+    auto* label = new TPRLabel(p.panel);
+    label->resize(101, 30);
+    label->SetCaption(QStringLiteral("Wi W"));
+    label->SetAlignment(taCenter);
+    const float width = label->GetTextWidth();
+    EXPECT_EQ(label->PreviewStart(width), PRRound((101 - width) * 0.5));
+    label->SetAlignment(taRightJustify);
+    EXPECT_EQ(label->PreviewStart(width), 101 - PRRound(width));
+
+    TPdfCanvas* canvas = p.Measuring();
+    canvas->SetFont("Arial", 10);
+    canvas->SetCharSpace(1);
+    canvas->SetWordSpace(3);
+    // Arial widths: W 944, i 222, space 278 (thousandths of the size).
+    const std::vector<double> expected{5, 5 + 9.44 + 1, 5 + 9.44 + 2.22 + 2, 5 + 9.44 + 2.22 + 2.78 + 3 + 3,
+                                       5 + 9.44 * 2 + 2.22 + 2.78 + 3 + 4};
+    const std::vector<double> positions = TPRCustomLabel::GlyphPositions(canvas, QStringLiteral("Wi W"), 5);
+    ASSERT_EQ(positions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(positions[i], expected[i], 1e-4) << i;
+}
+
+TEST(ReportText, GetTextJoinsLinesAndDropsTrailingBlanks)
+{
+    TPRText text;
+    text.SetLines({QStringLiteral("a"), QStringLiteral("b ")});
+    EXPECT_EQ(text.GetText(), QStringLiteral("a\r\nb"));
+    text.SetLines({QStringLiteral(" x"), QString(), QStringLiteral(" "), QString()});
+    EXPECT_EQ(text.GetText(), QStringLiteral(" x"));
+    text.SetLines({});
+    EXPECT_EQ(text.GetText(), QString());
+}
+
+TEST(ReportText, PreviewLayoutBreaksLikeThePrintedBlock)
+{
+    LabelPage p;
+    auto* text = new TPRText(p.panel);
+    text->setGeometry(0, 0, 120, 60);
+    text->SetLeading(14.5); // lines 14 apart: Round(14.5) is 14
+    text->SetLines({QStringLiteral("uno dos"), QStringLiteral("tres cuatro cinco seis siete ocho"),
+                    QStringLiteral("nueve"), QStringLiteral("diez")});
+    TPdfCanvas* canvas = p.Measuring();
+
+    using Lines = std::vector<std::pair<std::string, int>>;
+    auto layout = [&] {
+        Lines lines;
+        for (const auto& line : text->LayoutLines(canvas))
+            lines.emplace_back(line.Text, line.Top);
+        return lines;
+    };
+    // Without word wrap only the line breaks end lines; the block stops once the next top lies
+    // below Height - FontSize (60 - 12 = 48).
+    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ocho", 14}, {"nueve", 28}, {"diez\r\n", 42}}));
+    // (the last piece keeps its line break, exactly as the block hands it over)
+    text->resize(120, 50);
+    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ocho", 14}, {"nueve", 28}}));
+    // With word wrap a word that would pass the right edge starts the next line.
+    text->resize(120, 200);
+    text->SetWordWrap(true);
+    const Lines wrapped = layout();
+    ASSERT_GE(wrapped.size(), 5u);
+    EXPECT_EQ(wrapped[0], (std::pair<std::string, int>{"uno dos", 0}));
+    EXPECT_EQ(wrapped[1].second, 14);
+    for (const auto& [line, top] : wrapped) {
+        canvas->SetWordSpace(0);
+        EXPECT_LE(canvas->TextWidth(line), 120) << line;
+    }
+}
+
+TEST(ReportText, PrintsTheBlockWithItsLeadingAndUnderline)
+{
+    LabelPage p;
+    auto* text = new TPRText(p.panel);
+    text->setGeometry(48, 112, 584, 525);
+    text->SetLines({QStringLiteral("Estatura:   160 cms"), QStringLiteral("Sexo:       Femenino"), QStringLiteral(" "),
+                    QString()});
+    auto* underlined = new TPRText(p.panel);
+    underlined->setGeometry(48, 0, 200, 40);
+    underlined->SetFontUnderline(true);
+    underlined->SetFontSize(10);
+    underlined->SetLines({QStringLiteral("subrayado")});
+
+    PrintedDocument pdf;
+    pdf.Print(p.page);
+    const std::string bytes = pdf.SaveAndCheck("text_block.pdf");
+    // Top 842 - 128 = 714, first baseline 714 - 12 x 0.85.
+    EXPECT_NE(bytes.find("14 TL\nBT\n96 703.8 Td\n(Estatura:   160 cms) Tj\nT*\n(Sexo:       Femenino) Tj\nET\n"),
+              std::string::npos);
+    EXPECT_NE(bytes.find("(subrayado) Tj\nET\n"), std::string::npos);
+    EXPECT_NE(bytes.find(" re\nf\n"), std::string::npos);
+    EXPECT_NE(pdf.Text().find("Sexo:"), std::string::npos);
+}

@@ -64,9 +64,9 @@ void TPdfArray::AddOwned(std::unique_ptr<TPdfObject> object)
 
 void TPdfArray::AddItem(TPdfObject* object)
 {
-    // Only a direct object can already sit here as itself; indirect ones are always referenced
-    // anew, so adding many pages to a page tree stays linear.
-    if (object != nullptr && object->ObjectType() == otDirectObject
+    // Only a direct object or a reference can already sit here as itself; indirect ones are
+    // always referenced anew, so adding many pages to a page tree stays linear.
+    if (object != nullptr && object->ObjectType() != otIndirectObject
         && std::any_of(FArray.begin(), FArray.end(), [object](const auto& item) { return item.get() == object; }))
         return;
     FArray.push_back(ReferenceTo(object));

@@ -157,9 +157,11 @@ TEST(PdfArray, StoresADirectObjectOnceAndAnIndirectOneAsAFreshReferenceEachTime)
     array->AddItem(name);
     array->AddItem(page);
     array->AddItem(page);
+    auto* reference = array->AddItem(TPdfVirtualObject::CreateVirtual(1));
+    array->AddItem(reference);
 
-    EXPECT_EQ(array->GetItemCount(), 3);
-    EXPECT_EQ(InPlace(*array), "[/X 1 0 R 1 0 R ]");
+    EXPECT_EQ(array->GetItemCount(), 4);
+    EXPECT_EQ(InPlace(*array), "[/X 1 0 R 1 0 R 1 0 R ]");
     EXPECT_EQ(array->GetItems(1), page) << "references resolve through the manager";
     EXPECT_EQ(page->ObjectType(), otIndirectObject);
 }

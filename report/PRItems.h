@@ -32,6 +32,8 @@ class TPRCustomLabel : public TPRItem {
     Q_PROPERTY(float WordSpace READ WordSpace WRITE SetWordSpace)
 
 public:
+    using enum PRTypes::TPRFontName;
+
     explicit TPRCustomLabel(QWidget* AOwner = nullptr);
 
     int FontColor() const { return FFontColor; }
@@ -86,6 +88,8 @@ class TPRLabel : public TPRCustomLabel {
     Q_PROPERTY(bool AlignJustified READ AlignJustified WRITE SetAlignJustified)
 
 public:
+    using enum PRTypes::TAlignment;
+
     explicit TPRLabel(QWidget* AOwner = nullptr);
 
     const QString& Caption() const { return FCaption; }

@@ -93,6 +93,9 @@ class TPRPanel : public QWidget {
     Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
 
 public:
+    // Generated form code names enumerators through the class (TPRPanel::alClient).
+    using enum PRTypes::TAlign;
+
     explicit TPRPanel(QWidget* AOwner = nullptr);
 
     TPRPage* GetPage() const;
@@ -150,6 +153,8 @@ class TPRGridPanel : public TPRPanel {
     Q_PROPERTY(TPrintDirection PrintDirection READ PrintDirection WRITE SetPrintDirection)
 
 public:
+    using enum PRTypes::TPrintDirection;
+
     explicit TPRGridPanel(QWidget* AOwner = nullptr);
 
     void SetParent(QWidget* AParent);
@@ -195,6 +200,8 @@ class TPRItem : public QWidget {
     Q_PROPERTY(bool Printable READ Printable WRITE SetPrintable)
 
 public:
+    using enum PRTypes::TAlign;
+
     explicit TPRItem(QWidget* AOwner = nullptr);
 
     // Allowed parents: none or a panel; on a grid panel the item goes to its cell.

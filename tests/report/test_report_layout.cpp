@@ -293,21 +293,43 @@ TEST(ReportPanels, FindTheirPageAndAbsolutePosition)
 
 TEST(ReportProperties, StoredPropertiesAreSetByNameAsGeneratedFormCodeDoes)
 {
+    // The same calls uic emits for stdset="0" properties of the custom widgets.
     TPRPage page;
-    EXPECT_TRUE(page.setProperty("MarginTop", 40));
+    EXPECT_TRUE(page.setProperty("MarginTop", QVariant(40)));
     EXPECT_EQ(page.MarginTop(), 40);
     auto* grid = new TPRGridPanel(&page);
-    EXPECT_TRUE(grid->setProperty("ColCount", 2));
-    EXPECT_TRUE(grid->setProperty("RowCount", 3));
-    EXPECT_TRUE(grid->setProperty("PrintDirection", 1));
-    EXPECT_TRUE(grid->setProperty("Align", QStringLiteral("alTop")));
+    EXPECT_TRUE(grid->setProperty("ColCount", QVariant(2)));
+    EXPECT_TRUE(grid->setProperty("RowCount", QVariant(3)));
+    EXPECT_TRUE(grid->setProperty("PrintDirection", QVariant::fromValue(TPRGridPanel::pdVert)));
+    EXPECT_TRUE(grid->setProperty("Align", QVariant::fromValue(TPRPanel::alTop)));
     EXPECT_EQ(grid->ColCount(), 2);
     EXPECT_EQ(grid->RowCount(), 3);
     EXPECT_EQ(grid->PrintDirection(), pdVert);
     EXPECT_EQ(grid->Align(), alTop);
-    auto* item = new TPRLabel(grid);
-    EXPECT_TRUE(item->setProperty("Printable", false));
-    EXPECT_FALSE(item->Printable());
+
+    auto* label = new TPRLabel(grid);
+    EXPECT_TRUE(label->setProperty("FontSize", QVariant(16.000000000000000)));
+    EXPECT_TRUE(label->setProperty("FontName", QVariant::fromValue(TPRLabel::fnTimesRoman)));
+    EXPECT_TRUE(label->setProperty("FontBold", QVariant(true)));
+    EXPECT_TRUE(label->setProperty("Alignment", QVariant::fromValue(TPRLabel::taCenter)));
+    EXPECT_TRUE(label->setProperty("Clipping", QVariant(true)));
+    EXPECT_TRUE(label->setProperty("Caption", QVariant(QStringLiteral("Año"))));
+    EXPECT_TRUE(label->setProperty("Printable", QVariant(false)));
+    EXPECT_EQ(label->FontSize(), 16);
+    EXPECT_EQ(label->GetFontClassName(), "Times-Bold");
+    EXPECT_EQ(label->Alignment(), taCenter);
+    EXPECT_TRUE(label->Clipping());
+    EXPECT_EQ(label->Caption(), QStringLiteral("Año"));
+    EXPECT_FALSE(label->Printable());
+
+    auto* text = new TPRText(grid);
+    EXPECT_TRUE(text->setProperty("Leading", QVariant(14.5)));
+    EXPECT_TRUE(text->setProperty("WordWrap", QVariant(true)));
+    EXPECT_TRUE(text->setProperty("Lines", QVariant(QStringList{QStringLiteral("a"), QStringLiteral("b")})));
+    EXPECT_EQ(text->Leading(), 14.5f);
+    EXPECT_TRUE(text->WordWrap());
+    EXPECT_EQ(text->GetText(), QStringLiteral("a\r\nb"));
+
     EXPECT_EQ(TPRItem().size(), QSize(100, 30));
     EXPECT_EQ(TPRPage().size(), QSize(596, 842));
     EXPECT_EQ(TPRLayoutPanel().height(), 100);

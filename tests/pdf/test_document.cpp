@@ -8,38 +8,6 @@ using namespace document_testing;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-namespace {
-
-// Every xref line names the offset where its object's definition starts, and startxref names
-// the table.
-void ExpectXrefMatchesFile(const std::string& file)
-{
-    const std::size_t lineBeforeXref = file.rfind("\r\nxref\r\n");
-    ASSERT_NE(lineBeforeXref, std::string::npos);
-    const std::size_t xrefAt = lineBeforeXref + 2;
-    EXPECT_THAT(file, HasSubstr("startxref\r\n" + std::to_string(xrefAt) + "\r\n%%EOF\r\n"));
-    std::istringstream table(file.substr(xrefAt + 6));
-    int first = -1;
-    int count = 0;
-    table >> first >> count;
-    ASSERT_EQ(first, 0);
-    std::string line;
-    std::getline(table, line);
-    std::getline(table, line);
-    EXPECT_EQ(line, "0000000000 65535 f\r");
-    for (int n = 1; n < count; ++n) {
-        std::getline(table, line);
-        ASSERT_EQ(line.size(), 19u) << line;
-        const std::size_t offset = std::stoul(line.substr(0, 10));
-        EXPECT_EQ(file.compare(offset, std::to_string(n).size() + 8, std::to_string(n) + " 0 obj\r\n"), 0)
-            << "object " << n << " at " << offset;
-        EXPECT_EQ(line.substr(10), " 00000 n\r");
-    }
-    EXPECT_THAT(file, HasSubstr("/Size " + std::to_string(count) + "\r\n"));
-}
-
-} // namespace
-
 TEST_F(DocumentTest, FreshDocumentWithOnePageHasTheFixedObjectLayout)
 {
     StartDocument();

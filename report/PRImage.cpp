@@ -89,7 +89,7 @@ void TPRImage::Print(TPRCanvas* ACanvas, const TRect& ARect)
 {
     if (!HasPicture())
         return;
-    TPdfCanvas* canvas = ACanvas->PdfCanvas();
+    TPdfCanvas* canvas = ACanvas->RequirePdfCanvas("Print");
     TPdfDoc* doc = canvas->GetDoc();
     const TPRPage* page = GetPage();
     const int h = page ? page->height() : canvas->GetPageHeight();

@@ -110,9 +110,7 @@ TPRPage::~TPRPage() = default;
 
 void TPRPage::Print(TPRCanvas* ACanvas)
 {
-    TPdfCanvas* pdfCanvas = ACanvas->PdfCanvas();
-    if (!pdfCanvas)
-        throw EPdfInvalidOperation("Print --the page canvas is null.");
+    TPdfCanvas* pdfCanvas = ACanvas->RequirePdfCanvas("Print");
     // A page that was never shown has had no resize events, so its aligned children may not be
     // in place yet; the toolkit would have placed them before showing, so place them now.
     Realign();

@@ -166,7 +166,11 @@ public:
     void SetColCount(int Value);
     void SetRowCount(int Value);
     TPrintDirection PrintDirection() const { return FPrintDirection; }
-    void SetPrintDirection(TPrintDirection Value) { FPrintDirection = Value; }
+    void SetPrintDirection(TPrintDirection Value)
+    {
+        if (Value == pdHorz || Value == pdVert)
+            FPrintDirection = Value;
+    }
 
     // Children placed on the grid panel belong to its designed cell.
     TPRChildPanel* GetChildParent();

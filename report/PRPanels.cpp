@@ -83,7 +83,7 @@ void TPRPanel::Print(TPRCanvas* ACanvas, const TRect& ARect)
 
 void TPRPanel::SetAlign(TAlign Value)
 {
-    if (Value == FAlign)
+    if (Value == FAlign || Value < alNone || Value > alClient)
         return;
     FAlign = Value;
     RealignParentOf(this);
@@ -341,7 +341,7 @@ TPdfDoc* TPRItem::GetInternalDoc() const
 
 void TPRItem::SetAlign(TAlign Value)
 {
-    if (Value == FAlign)
+    if (Value == FAlign || Value < alNone || Value > alClient)
         return;
     FAlign = Value;
     RealignParentOf(this);

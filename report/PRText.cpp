@@ -178,7 +178,7 @@ void TPRLabel::SetCaption(const QString& Value)
 
 void TPRLabel::SetAlignment(TAlignment Value)
 {
-    if (Value == FAlignment)
+    if (Value == FAlignment || Value < taLeftJustify || Value > taCenter)
         return;
     FAlignment = Value;
     update();
@@ -222,7 +222,7 @@ void TPRLabel::Print(TPRCanvas* ACanvas, const TRect& ARect)
 {
     if (FCaption.isEmpty())
         return;
-    SetCanvasProperties(ACanvas->PdfCanvas());
+    SetCanvasProperties(ACanvas->RequirePdfCanvas("Print"));
     ACanvas->TextRect(ARect, FCaption.toStdString(), FAlignment, FClipping);
 }
 
@@ -288,7 +288,7 @@ QString TPRText::GetText() const
 
 void TPRText::Print(TPRCanvas* ACanvas, const TRect& ARect)
 {
-    TPdfCanvas* canvas = ACanvas->PdfCanvas();
+    TPdfCanvas* canvas = ACanvas->RequirePdfCanvas("Print");
     canvas->SetFont(GetFontClassName(), FontSize());
     canvas->SetRGBFillColor(FontColor());
     canvas->SetCharSpace(CharSpace());

@@ -88,6 +88,29 @@ TEST(ReportPrintWalk, AnEventErrorStopsTheWalk)
     EXPECT_TRUE(log.empty());
 }
 
+TEST(ReportCanvas, PrintingWithoutAPageCanvasRaises)
+{
+    TPRCanvas canvas;
+    TPRPage page;
+    auto* panel = new TPRLayoutPanel(&page);
+    auto* label = new TPRLabel(panel);
+    label->SetCaption(QStringLiteral("x"));
+    auto* text = new TPRText(panel);
+    auto* image = new TPRImage(panel);
+    TLoadedPicture picture;
+    picture.Image = QImage(2, 2, QImage::Format_RGB32);
+    image->SetPicture(picture);
+    try {
+        page.Print(&canvas);
+        FAIL();
+    } catch (const EPdfInvalidOperation& e) {
+        EXPECT_STREQ(e.what(), "Print --the page canvas is null.");
+    }
+    for (TPRItem* item : std::initializer_list<TPRItem*>{label, text, image})
+        EXPECT_THROW(item->Print(&canvas, {0, 0, 10, 10}), EPdfInvalidOperation);
+    EXPECT_THROW(canvas.TextRect({0, 0, 10, 10}, "x", taLeftJustify, false), EPdfInvalidOperation);
+}
+
 TEST(ReportCanvas, TurnsPageRectanglesIntoPdfRectangles)
 {
     PrintedDocument pdf;
@@ -329,6 +352,16 @@ TEST(ReportProperties, StoredPropertiesAreSetByNameAsGeneratedFormCodeDoes)
     EXPECT_EQ(text->Leading(), 14.5f);
     EXPECT_TRUE(text->WordWrap());
     EXPECT_EQ(text->GetText(), QStringLiteral("a\r\nb"));
+
+    // Numbers outside an enumeration (a hand-edited description) are ignored, never used as indexes.
+    EXPECT_TRUE(label->setProperty("FontName", QVariant(7)));
+    EXPECT_TRUE(label->setProperty("Alignment", QVariant(-1)));
+    EXPECT_TRUE(grid->setProperty("Align", QVariant(42)));
+    EXPECT_TRUE(grid->setProperty("PrintDirection", QVariant(2)));
+    EXPECT_EQ(label->GetFontClassName(), "Times-Bold");
+    EXPECT_EQ(label->Alignment(), taCenter);
+    EXPECT_EQ(grid->Align(), alTop);
+    EXPECT_EQ(grid->PrintDirection(), pdVert);
 
     EXPECT_EQ(TPRItem().size(), QSize(100, 30));
     EXPECT_EQ(TPRPage().size(), QSize(596, 842));

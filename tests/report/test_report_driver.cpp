@@ -1,0 +1,392 @@
+// The report driver: settings and their guard while a job runs, the print job's states, the
+// written file as the independent readers see it, and the replace-only-when-complete save.
+#include "PReport.h"
+#include "PRReport.h"
+#include "PdfFonts.h"
+#include "PdfImages.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolOutput {
+    int ExitCode = -1;
+    std::string Text;
+};
+
+ToolOutput RunTool(const std::string& command)
+{
+    ToolOutput result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        result.Text.append(buffer, n);
+    const int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The value of one field of pdfinfo's report ("Pages", "Page size", ...).
+std::string InfoField(const std::string& info, const std::string& field)
+{
+    const std::regex line("(^|\n)" + field + R"(:[ ]*([^\n]*))");
+    std::smatch match;
+    return std::regex_search(info, match, line) ? match[2].str() : std::string("<missing>");
+}
+
+// A fresh, empty folder per test under the build tree's scratch folder.
+fs::path ScratchFolder()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path folder = fs::path(ORVANTA_TEST_TMP) / "driver" / (std::string(info->test_suite_name()) + "_" + info->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The keys of the dictionary that contains `marker`, in file order.
+std::vector<std::string> KeysOfDictionaryWith(const std::string& pdf, const std::string& marker)
+{
+    const std::size_t at = pdf.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = pdf.rfind("<<", at);
+    const std::size_t end = pdf.find(">>", at);
+    const std::string dict = pdf.substr(begin + 2, end - begin - 2);
+    std::vector<std::string> keys;
+    // Keys are names followed by a value; values that are names come right after a key.
+    static const std::regex name(R"(/([A-Za-z]+))");
+    bool expectKey = true;
+    for (auto it = std::sregex_iterator(dict.begin(), dict.end(), name); it != std::sregex_iterator(); ++it) {
+        const std::string between = it->prefix().str();
+        const bool valueBefore = between.find_first_not_of(" \r\n") != std::string::npos;
+        if (valueBefore)
+            expectKey = true;
+        if (expectKey)
+            keys.push_back((*it)[1]);
+        expectKey = !expectKey;
+    }
+    return keys;
+}
+
+// A report page with one panel and one label: enough for the driver to print.
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdfRegisterStandardFonts();
+        PdfRegisterImageCreators();
+        Folder = ScratchFolder();
+        Page.resize(300, 200);
+        Panel.SetParent(&Page);
+        Panel.setGeometry(10, 10, 280, 180);
+        Label.SetParent(&Panel);
+        Label.setGeometry(10, 10, 200, 20);
+        Label.SetCaption(QStringLiteral("Complexión física"));
+    }
+
+    std::string PathOf(const std::string& name) const { return (Folder / name).string(); }
+
+    // Runs the readers over a written file and returns its bytes.
+    std::string CheckedFile(const std::string& path)
+    {
+        const ToolOutput qpdf = RunTool("qpdf --check '" + path + "'");
+        EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Text;
+        Info = RunTool("pdfinfo '" + path + "'").Text;
+        Text = RunTool("pdftotext -layout '" + path + "' -").Text;
+        return ReadBytes(path);
+    }
+
+    fs::path Folder;
+    TPRPage Page;
+    TPRLayoutPanel Panel;
+    TPRLabel Label;
+    TPReport Report;
+    std::string Info;
+    std::string Text;
+};
+
+TEST_F(DriverTest, StartsWithTheDocumentedDefaults)
+{
+    EXPECT_EQ(Report.FileName(), "default.pdf");
+    EXPECT_EQ(Report.PageLayout(), plSinglePage);
+    EXPECT_EQ(Report.PageMode(), pmUseNone);
+    EXPECT_EQ(Report.NonFullScreenPageMode(), pmUseNone);
+    EXPECT_EQ(Report.CompressionMethod(), cmNone);
+    EXPECT_FALSE(Report.UseOutlines());
+    EXPECT_TRUE(Report.ViewerPreference().Empty());
+    EXPECT_EQ(Report.ModDate(), 0);
+    EXPECT_GT(Report.CreationDate(), 42000); // the moment of construction
+    EXPECT_EQ(Report.Doc(), nullptr);
+}
+
+// Every setting is refused while a job runs and keeps its value; idle, each one is stored.
+TEST_F(DriverTest, SettingsAreRefusedWhileAJobRuns)
+{
+    struct Setting {
+        const char* Message;
+        std::function<void(TPReport&)> Set;
+        std::function<bool(const TPReport&)> WasStored;
+    };
+    const Setting settings[] = {
+        {"SetAuthor --invalid operation.", [](TPReport& r) { r.SetAuthor("Ana"); },
+         [](const TPReport& r) { return r.Author() == "Ana"; }},
+        {"SetCreationDate --invalid operation.", [](TPReport& r) { r.SetCreationDate(42284.5); },
+         [](const TPReport& r) { return r.CreationDate() == 42284.5; }},
+        {"SetCreator --invalid operation.", [](TPReport& r) { r.SetCreator("c"); },
+         [](const TPReport& r) { return r.Creator() == "c"; }},
+        {"SetKeyWords --invalid operation.", [](TPReport& r) { r.SetKeywords("k"); },
+         [](const TPReport& r) { return r.Keywords() == "k"; }},
+        {"SetModDate --invalid operation.", [](TPReport& r) { r.SetModDate(1.5); },
+         [](const TPReport& r) { return r.ModDate() == 1.5; }},
+        {"SetSubject --invalid operation.", [](TPReport& r) { r.SetSubject("s"); },
+         [](const TPReport& r) { return r.Subject() == "s"; }},
+        {"SetTitle --invalid operation.", [](TPReport& r) { r.SetTitle("t"); },
+         [](const TPReport& r) { return r.Title() == "t"; }},
+        {"SetPageLayout --invalid operation.", [](TPReport& r) { r.SetPageLayout(plTwoColumnLeft); },
+         [](const TPReport& r) { return r.PageLayout() == plTwoColumnLeft; }},
+        {"SetPageMode --invalid operation.", [](TPReport& r) { r.SetPageMode(pmUseThumbs); },
+         [](const TPReport& r) { return r.PageMode() == pmUseThumbs; }},
+        {"SetNonFullScreenPageMode --invalid operation.", [](TPReport& r) { r.SetNonFullScreenPageMode(pmUseOutlines); },
+         [](const TPReport& r) { return r.NonFullScreenPageMode() == pmUseOutlines; }},
+        {"SetUseOutlines --invalid operation.", [](TPReport& r) { r.SetUseOutlines(true); },
+         [](const TPReport& r) { return r.UseOutlines(); }},
+        {"SetViewerPreference --invalid operation.", [](TPReport& r) { r.SetViewerPreference({vpFitWindow}); },
+         [](const TPReport& r) { return r.ViewerPreference() == TPdfViewerPreferences{vpFitWindow}; }},
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.Message);
+        TPReport report;
+        report.BeginDoc();
+        try {
+            setting.Set(report);
+            ADD_FAILURE() << "no error while a job runs";
+        } catch (const EPdfInvalidOperation& e) {
+            EXPECT_STREQ(e.what(), setting.Message);
+        }
+        EXPECT_FALSE(setting.WasStored(report));
+        EXPECT_NE(report.Doc(), nullptr) << "the job goes on";
+        report.Abort();
+        setting.Set(report);
+        EXPECT_TRUE(setting.WasStored(report));
+    }
+}
+
+TEST_F(DriverTest, FullScreenIsNoModeToReturnTo)
+{
+    Report.SetNonFullScreenPageMode(pmFullScreen);
+    EXPECT_EQ(Report.NonFullScreenPageMode(), pmUseNone);
+}
+
+TEST_F(DriverTest, StoredPropertiesGoThroughTheSetters)
+{
+    Report.setProperty("FileName", QStringLiteral("Año.pdf"));
+    Report.setProperty("CreationDate", 42284.6257264583);
+    Report.setProperty("Title", QStringLiteral("Señal"));
+    Report.setProperty("PageMode", static_cast<int>(pmUseOutlines));
+    EXPECT_EQ(Report.FileName(), "Año.pdf");
+    EXPECT_EQ(Report.CreationDate(), 42284.6257264583);
+    EXPECT_EQ(Report.Title(), "Señal");
+    EXPECT_EQ(Report.PageMode(), pmUseOutlines);
+    // A stored number outside the enumeration is refused instead of reaching the name tables.
+    EXPECT_THROW(Report.setProperty("PageLayout", 7), EPdfInvalidValue);
+    EXPECT_EQ(Report.PageLayout(), plSinglePage);
+}
+
+TEST_F(DriverTest, WritesOnePageWithCatalogAndInformationInOrder)
+{
+    Report.SetFileName(PathOf("one.pdf"));
+    Report.BeginDoc();
+    EXPECT_EQ(Report.PageCount(), 0);
+    Report.Print(&Page);
+    EXPECT_EQ(Report.PageCount(), 1);
+    Report.EndDoc();
+    EXPECT_EQ(Report.Doc(), nullptr);
+
+    const std::string pdf = CheckedFile(PathOf("one.pdf"));
+    EXPECT_EQ(InfoField(Info, "Pages"), "1");
+    EXPECT_EQ(InfoField(Info, "Page size"), "300 x 200 pts");
+    EXPECT_EQ(InfoField(Info, "PDF version"), "1.2");
+    EXPECT_NE(Text.find("Complexión física"), std::string::npos) << Text;
+    EXPECT_EQ(KeysOfDictionaryWith(pdf, "/Type /Catalog"),
+              (std::vector<std::string>{"Type", "Pages", "PageMode", "PageLayout"}));
+    EXPECT_EQ(KeysOfDictionaryWith(pdf, "/Producer"),
+              (std::vector<std::string>{"Producer", "Author", "CreationDate", "Creator", "Keywords", "Subject",
+                                        "Title", "ModDate"}));
+    EXPECT_NE(pdf.find("/Author ()"), std::string::npos);
+    EXPECT_NE(pdf.find("/PageMode /UseNone"), std::string::npos);
+    EXPECT_NE(pdf.find("/PageLayout /SinglePage"), std::string::npos);
+    EXPECT_EQ(pdf.find("/ViewerPreferences"), std::string::npos);
+}
+
+TEST_F(DriverTest, JobKeepsItsSettingsAndWritesToTheLastFileName)
+{
+    Report.SetAuthor("Ulvade");
+    Report.SetNonFullScreenPageMode(pmFullScreen);
+    Report.SetFileName(PathOf("first.pdf"));
+    Report.BeginDoc();
+    EXPECT_THROW(Report.SetAuthor("x"), EPdfInvalidOperation);
+    Report.Print(&Page);
+    Report.Print(&Page);
+    Report.SetFileName(PathOf("second.pdf"));
+    Report.EndDoc();
+
+    EXPECT_FALSE(fs::exists(PathOf("first.pdf")));
+    const std::string pdf = CheckedFile(PathOf("second.pdf"));
+    EXPECT_EQ(InfoField(Info, "Author"), "Ulvade");
+    EXPECT_EQ(InfoField(Info, "Pages"), "2");
+    // The same page printed twice gives two pages of the same contents.
+    const ToolOutput first = RunTool("pdftotext -f 1 -l 1 -layout '" + PathOf("second.pdf") + "' -");
+    const ToolOutput second = RunTool("pdftotext -f 2 -l 2 -layout '" + PathOf("second.pdf") + "' -");
+    EXPECT_EQ(first.Text, second.Text);
+    EXPECT_EQ(pdf.find("/ViewerPreferences"), std::string::npos);
+}
+
+TEST_F(DriverTest, IdleJobCallsAndRestartedJobs)
+{
+    Report.SetFileName(PathOf("x.pdf"));
+    const auto expectDocumentIsNull = [](const std::function<void()>& call) {
+        try {
+            call();
+            ADD_FAILURE() << "no error without a job";
+        } catch (const EInvalidOperation& e) {
+            EXPECT_STREQ(e.what(), "document is null..");
+        }
+    };
+    expectDocumentIsNull([&] { Report.EndDoc(); });
+    expectDocumentIsNull([&] { Report.Print(&Page); });
+    Report.Abort(); // nothing to end: no effect
+
+    Report.BeginDoc();
+    Report.Print(&Page);
+    TPdfDoc* first = Report.Doc();
+    Report.BeginDoc(); // drops the first job without a file
+    EXPECT_NE(Report.Doc(), nullptr);
+    EXPECT_EQ(Report.PageCount(), 0);
+    Report.Print(&Page);
+    Report.EndDoc();
+    expectDocumentIsNull([&] { Report.EndDoc(); });
+    (void)first;
+
+    CheckedFile(PathOf("x.pdf"));
+    EXPECT_EQ(InfoField(Info, "Pages"), "1");
+
+    Report.BeginDoc();
+    Report.Abort();
+    EXPECT_EQ(Report.Doc(), nullptr);
+    EXPECT_THROW(Report.Print(nullptr), EInvalidOperation);
+}
+
+TEST_F(DriverTest, OutlinesAndCompressionReachTheFile)
+{
+    Report.SetUseOutlines(true);
+    Report.SetCompressionMethod(cmFlateDecode);
+    Report.SetViewerPreference({vpHideToolbar, vpFitWindow});
+    Report.SetFileName(PathOf("outlines.pdf"));
+    Report.BeginDoc();
+    ASSERT_NE(Report.OutlineRoot(), nullptr);
+    EXPECT_EQ(Report.OutlineRoot()->Root(), Report.Doc()->GetOutlineRoot());
+    EXPECT_EQ(Report.Doc()->GetOutlineRoot()->Reference(), Report.OutlineRoot());
+    Report.Print(&Page);
+    Report.EndDoc();
+    EXPECT_EQ(Report.OutlineRoot(), nullptr);
+
+    const std::string pdf = CheckedFile(PathOf("outlines.pdf"));
+    EXPECT_NE(pdf.find("/Outlines"), std::string::npos);
+    EXPECT_NE(pdf.find("/Type /Outlines"), std::string::npos);
+    EXPECT_NE(pdf.find("/Count 0"), std::string::npos);
+    EXPECT_NE(pdf.find("/FlateDecode"), std::string::npos);
+    EXPECT_NE(pdf.find("/ViewerPreferences"), std::string::npos);
+    EXPECT_NE(Text.find("Complexión física"), std::string::npos) << Text;
+}
+
+// A failed save leaves an earlier file as it was, leaves no temporary file and keeps the job.
+TEST_F(DriverTest, FailedSaveKeepsTheEarlierFileAndTheJob)
+{
+    const std::string target = PathOf("kept.pdf");
+    std::ofstream(target, std::ios::binary) << "earlier contents";
+    Report.SetFileName(target);
+
+    Report.BeginDoc();
+    try {
+        Report.EndDoc(); // no page was printed
+        ADD_FAILURE() << "saving a document without pages succeeded";
+    } catch (const EError& e) {
+        EXPECT_STREQ(e.what(), "GetPage --the Page is nil");
+    }
+    EXPECT_EQ(ReadBytes(target), "earlier contents");
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"kept.pdf"});
+    ASSERT_NE(Report.Doc(), nullptr);
+
+    Report.Print(&Page);
+    Report.EndDoc();
+    CheckedFile(target);
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"kept.pdf"});
+}
+
+TEST_F(DriverTest, UncreatableFileNamesItAndKeepsTheJob)
+{
+    const std::string blocker = PathOf("plain-file");
+    std::ofstream(blocker) << "x";
+    const std::string cases[] = {
+        PathOf("missing-folder/a.pdf"),
+        blocker + "/a.pdf",
+        Folder.string(), // a folder, not a file
+        "",
+    };
+    Report.BeginDoc();
+    Report.Print(&Page);
+    for (const std::string& path : cases) {
+        SCOPED_TRACE(path);
+        Report.SetFileName(path);
+        try {
+            Report.EndDoc();
+            ADD_FAILURE() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Unable to create file \"" + path + "\"", 0), 0u) << e.what();
+        }
+        EXPECT_NE(Report.Doc(), nullptr);
+    }
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"plain-file"});
+    Report.SetFileName(PathOf("b.pdf"));
+    Report.EndDoc();
+    CheckedFile(PathOf("b.pdf"));
+}
+
+} // namespace

@@ -1,0 +1,569 @@
+// The assessment window offscreen: layout and defaults, key filters, the invalid-field marker,
+// the two calculation commands and how their errors reach the error handler.
+#include "application.h"
+#include "assessment_window.h"
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Controls inside a captioned group sit below its caption: the group's client area starts here.
+constexpr QPoint kGroupClient(2, 16);
+
+// The window's controls as the tests use them, found by their design names.
+struct TControls {
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
+    QLabel* Label26 = nullptr;
+    QLabel* Label27 = nullptr;
+    QLabel* Label31 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QRadioButton* RadioButton5 = nullptr;
+    QRadioButton* RadioButton6 = nullptr;
+    QRadioButton* RadioButton7 = nullptr;
+    QRadioButton* RadioButton8 = nullptr;
+    QRadioButton* RadioButton9 = nullptr;
+    QFrame* Shape1 = nullptr;
+};
+
+template <class T>
+T* Find(QWidget* form, const char* name)
+{
+    T* widget = form->findChild<T*>(QString::fromLatin1(name));
+    if (!widget)
+        ADD_FAILURE() << "no control " << name;
+    return widget;
+}
+
+TControls ControlsOf(QWidget* form)
+{
+    TControls c;
+        c.Button1 = Find<QPushButton>(form, "Button1");
+        c.Button2 = Find<QPushButton>(form, "Button2");
+        c.Button3 = Find<QPushButton>(form, "Button3");
+        c.Edit1 = Find<QLineEdit>(form, "Edit1");
+        c.Edit2 = Find<QLineEdit>(form, "Edit2");
+        c.Edit3 = Find<QLineEdit>(form, "Edit3");
+        c.Edit4 = Find<QLineEdit>(form, "Edit4");
+        c.Edit5 = Find<QLineEdit>(form, "Edit5");
+        c.Edit6 = Find<QLineEdit>(form, "Edit6");
+        c.Edit7 = Find<QLineEdit>(form, "Edit7");
+        c.Edit8 = Find<QLineEdit>(form, "Edit8");
+        c.Image1 = Find<QLabel>(form, "Image1");
+        c.Label13 = Find<QLabel>(form, "Label13");
+        c.Label14 = Find<QLabel>(form, "Label14");
+        c.Label15 = Find<QLabel>(form, "Label15");
+        c.Label16 = Find<QLabel>(form, "Label16");
+        c.Label17 = Find<QLabel>(form, "Label17");
+        c.Label24 = Find<QLabel>(form, "Label24");
+        c.Label25 = Find<QLabel>(form, "Label25");
+        c.Label26 = Find<QLabel>(form, "Label26");
+        c.Label27 = Find<QLabel>(form, "Label27");
+        c.Label31 = Find<QLabel>(form, "Label31");
+        c.Memo1 = Find<QPlainTextEdit>(form, "Memo1");
+        c.RadioButton1 = Find<QRadioButton>(form, "RadioButton1");
+        c.RadioButton2 = Find<QRadioButton>(form, "RadioButton2");
+        c.RadioButton3 = Find<QRadioButton>(form, "RadioButton3");
+        c.RadioButton4 = Find<QRadioButton>(form, "RadioButton4");
+        c.RadioButton5 = Find<QRadioButton>(form, "RadioButton5");
+        c.RadioButton6 = Find<QRadioButton>(form, "RadioButton6");
+        c.RadioButton7 = Find<QRadioButton>(form, "RadioButton7");
+        c.RadioButton8 = Find<QRadioButton>(form, "RadioButton8");
+        c.RadioButton9 = Find<QRadioButton>(form, "RadioButton9");
+        c.Shape1 = Find<QFrame>(form, "Shape1");
+    return c;
+}
+
+class AssessmentWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
+        Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
+        Termo = 12345;  // FormCreate must reset it
+        Form = std::make_unique<TForm1>();
+    }
+
+    // Looked up afresh, since some tests replace the window.
+    TControls ui() { return ControlsOf(Form.get()); }
+
+    // Sends one key press (and release) through the application, as typing does.
+    static void Type(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &release);
+    }
+    static void Type(QWidget* target, QChar c) { Type(target, c.unicode() == '.' ? Qt::Key_Period : c.unicode(), QString(c)); }
+
+    void EnterWorkedExample()
+    {
+        ui().Edit2->setText("160");
+        ui().Edit3->setText("30");
+        ui().Edit4->setText("8");
+        ui().Edit8->setText("60");
+    }
+
+    // Clicks a button under the application's error handler, as the event loop would.
+    void ClickGuarded(QPushButton* button)
+    {
+        RunGuarded([button] {
+            button->click();
+            return true;
+        });
+    }
+
+    std::vector<QLabel*> ResultLabels()
+    {
+        return {ui().Label13, ui().Label14, ui().Label15, ui().Label16, ui().Label17,
+                ui().Label24, ui().Label25, ui().Label26, ui().Label31};
+    }
+    QStringList ResultTexts()
+    {
+        QStringList texts;
+        for (QLabel* label : ResultLabels())
+            texts << label->text();
+        return texts;
+    }
+
+    // The texts below are written with "." and shown with the user's separator.
+    static QString Local(QString text) { return text.replace('.', QLocale::system().decimalPoint()); }
+
+    TDialogsOverride RestoreDialogs;
+    std::vector<QString> Messages;
+    std::vector<QString> Errors;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(AssessmentWindow, DefaultsAfterStart)
+{
+    EXPECT_EQ(Form->windowTitle(), "Orvanta");
+    EXPECT_EQ(Form->size(), QSize(566, 680));
+    EXPECT_EQ(ui().Edit1->text(), "");
+    EXPECT_EQ(ui().Edit2->text(), "0");
+    EXPECT_EQ(ui().Edit3->text(), "0");
+    EXPECT_EQ(ui().Edit4->text(), "0");
+    EXPECT_EQ(ui().Edit8->text(), "0");
+    EXPECT_EQ(ui().Edit5->text(), "55");
+    EXPECT_EQ(ui().Edit6->text(), "15");
+    EXPECT_EQ(ui().Edit7->text(), "20");
+    EXPECT_TRUE(ui().RadioButton1->isChecked());
+    EXPECT_TRUE(ui().RadioButton3->isChecked());
+    EXPECT_TRUE(ui().RadioButton6->isChecked());
+    for (QRadioButton* other : {ui().RadioButton2, ui().RadioButton4, ui().RadioButton5, ui().RadioButton7,
+                                ui().RadioButton8, ui().RadioButton9})
+        EXPECT_FALSE(other->isChecked()) << other->objectName().toStdString();
+    for (QLabel* label : ResultLabels())
+        EXPECT_EQ(label->text(), "") << label->objectName().toStdString();
+    EXPECT_TRUE(ui().Shape1->isHidden());
+    EXPECT_EQ(Termo, 0);
+    EXPECT_EQ(Form->MemoLines(), QStringList{""});
+    EXPECT_EQ(ui().Label27->text(), "Programado por : Ulvade");
+}
+
+TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
+{
+    struct Control {
+        const char* Name;
+        const char* Caption;
+        QRect Rect;
+        bool InGroup;
+    };
+    const Control controls[] = {
+        {"Label27", "Programado por : Ulvade", {196, 8, 201, 13}, false},
+        {"Label1", "Nombre del Paciente:", {32, 45, 102, 13}, false},
+        {"Edit1", "", {152, 43, 392, 21}, false},
+        {"Label2", "Estatura:", {32, 86, 42, 13}, false},
+        {"Edit2", "0", {80, 77, 55, 21}, false},
+        {"Label5", "cm.", {144, 85, 17, 13}, false},
+        {"Label3", "Edad:", {48, 117, 28, 13}, false},
+        {"Edit3", "0", {80, 109, 56, 21}, false},
+        {"Label6", "Años", {144, 117, 24, 13}, false},
+        {"Label4", "Sueño:", {41, 149, 34, 13}, false},
+        {"Edit4", "0", {107, 141, 27, 21}, false},
+        {"Label7", "Horas", {144, 149, 28, 13}, false},
+        {"Label28", "Peso actual:", {14, 183, 59, 13}, false},
+        {"Edit8", "0", {80, 175, 56, 21}, false},
+        {"Label29", "Kg", {144, 183, 13, 13}, false},
+        {"Sexo", "Sexo", {198, 78, 90, 60}, false},
+        {"RadioButton1", "Femenino", {6, 0, 74, 21}, true},
+        {"RadioButton2", "Masculino", {6, 21, 74, 21}, true},
+        {"Complex", "Complexión:", {304, 78, 100, 90}, false},
+        {"RadioButton3", "Delgada", {6, 0, 84, 24}, true},
+        {"RadioButton4", "Media", {6, 24, 84, 24}, true},
+        {"RadioButton5", "Robusta", {6, 48, 84, 24}, true},
+        {"RadioGroup1", "Actividad:", {424, 78, 120, 120}, false},
+        {"RadioButton6", "Ligera", {6, 0, 104, 26}, true},
+        {"RadioButton7", "Moderada", {6, 26, 104, 26}, true},
+        {"RadioButton8", "Activa", {6, 52, 104, 26}, true},
+        {"RadioButton9", "Muy activa", {6, 78, 104, 24}, true},
+        {"Shape1", nullptr, {78, 172, 60, 30}, false},
+        {"Image1", nullptr, {8, 208, 544, 58}, false},
+        {"Button1", "&Calcular", {232, 224, 75, 25}, false},
+        {"Label30", "Indice de Masa Corporal:", {24, 280, 118, 13}, false},
+        {"Label31", "", {168, 277, 52, 18}, false},
+        {"Label8", "Peso ideal:", {94, 310, 52, 13}, false},
+        {"Label13", "", {166, 310, 45, 16}, false},
+        {"Label9", "Requerimientos Caloricos:", {14, 334, 122, 13}, false},
+        {"Label14", "", {166, 334, 45, 16}, false},
+        {"Label10", "Valor Calorico Basal:", {45, 358, 97, 13}, false},
+        {"Label15", "", {166, 358, 45, 16}, false},
+        {"Label11", "Actividad Física:", {67, 382, 79, 13}, false},
+        {"Label16", "", {166, 382, 45, 16}, false},
+        {"Label12", "Termogenesis:", {73, 406, 69, 13}, false},
+        {"Label17", "", {166, 406, 45, 16}, false},
+        {"GroupBox1", "Equilibrio Calorico", {278, 302, 257, 119}, false},
+        {"Label18", "Hidratos de Carbono", {0, 16, 97, 13}, true},
+        {"Edit5", "55", {112, 8, 27, 21}, true},
+        {"Label21", "(55-60)", {144, 16, 33, 13}, true},
+        {"Label24", "", {192, 16, 45, 16}, true},
+        {"Label19", "Proteinas", {56, 48, 44, 13}, true},
+        {"Edit6", "15", {112, 40, 27, 21}, true},
+        {"Label22", "(15-20)", {144, 48, 33, 13}, true},
+        {"Label25", "", {192, 48, 45, 16}, true},
+        {"Label20", "Grasas", {71, 80, 33, 13}, true},
+        {"Edit7", "20", {112, 72, 27, 21}, true},
+        {"Label23", "(20-30)", {144, 80, 33, 13}, true},
+        {"Label26", "", {192, 80, 45, 16}, true},
+        {"Button2", "Calcular &Equilibrio", {214, 430, 154, 25}, false},
+        {"Memo1", "", {16, 464, 538, 176}, false},
+        {"Button3", "&PDF", {256, 648, 75, 25}, false},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.Name);
+        auto* widget = Form->findChild<QWidget*>(c.Name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.InGroup ? c.Rect.translated(kGroupClient) : c.Rect);
+        EXPECT_EQ(widget->parentWidget() == Form.get(), !c.InGroup);
+        if (!c.Caption)
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            EXPECT_EQ(label->text(), c.Caption);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            EXPECT_EQ(edit->text(), c.Caption);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            EXPECT_EQ(button->text(), c.Caption);
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            EXPECT_EQ(group->title(), c.Caption);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+            EXPECT_EQ(memo->toPlainText(), c.Caption);
+        else
+            ADD_FAILURE() << "unexpected kind";
+    }
+}
+
+TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
+{
+    // The tab chain from the patient name on, skipping widgets that take no tab focus.
+    const QStringList expected = {"Edit1",        "Edit2",        "Edit3",        "Edit4",        "Edit8",
+                                  "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
+                                  "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
+                                  "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
+                                  "Button1"};
+    QStringList chain;
+    QWidget* w = ui().Edit1;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != ui().Edit1 && chain.size() < 40);
+    EXPECT_EQ(chain, expected);
+
+    EXPECT_EQ(ui().Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    EXPECT_EQ(ui().Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+    EXPECT_EQ(ui().Button3->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+
+    for (QLabel* label : ResultLabels()) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        label->ensurePolished();
+        const bool bmi = label == ui().Label31;
+        EXPECT_EQ(label->font().family(), bmi ? "@Arial Unicode MS" : "Arial Rounded MT Bold");
+        EXPECT_EQ(label->font().pixelSize(), 13);
+        EXPECT_EQ(label->font().bold(), bmi);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    }
+
+    ASSERT_FALSE(ui().Image1->pixmap().isNull());
+    EXPECT_EQ(ui().Image1->pixmap().size(), QSize(538, 73));
+    EXPECT_TRUE(ui().Image1->hasScaledContents());
+    // The button lies over the banner, the marker under the edit fields.
+    const QObjectList& children = Form->children();
+    EXPECT_GT(children.indexOf(ui().Button1), children.indexOf(ui().Image1));
+    EXPECT_LT(children.indexOf(ui().Shape1), children.indexOf(ui().Edit2));
+    EXPECT_LT(children.indexOf(ui().Shape1), children.indexOf(ui().Edit8));
+}
+
+TEST_F(AssessmentWindow, NumericFieldsRefuseOtherKeysWithAMessage)
+{
+    for (QLineEdit* edit : {ui().Edit2, ui().Edit3, ui().Edit4, ui().Edit5, ui().Edit6, ui().Edit7, ui().Edit8}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        const bool weight = edit == ui().Edit8;
+        edit->setText("12");
+        Messages.clear();
+
+        Type(edit, 'a');
+        Type(edit, Qt::Key_Minus, "-");
+        Type(edit, Qt::Key_Escape, QString(QChar(27)));
+        Type(edit, Qt::Key_Return, "\r");
+        EXPECT_EQ(edit->text(), "12");
+        EXPECT_EQ(Messages, std::vector<QString>(4, "Tecla no valida"));
+
+        Messages.clear();
+        Type(edit, '.');
+        Type(edit, '3');
+        Type(edit, '.');
+        EXPECT_EQ(edit->text(), weight ? "12.3." : "123");
+        EXPECT_EQ(Messages.size(), weight ? 0u : 2u);
+
+        Messages.clear();
+        Type(edit, Qt::Key_Backspace, "\b");
+        EXPECT_EQ(edit->text(), weight ? "12.3" : "12");
+        // Keys without a character and focus moves never reach the filter.
+        Type(edit, Qt::Key_Left, "");
+        Type(edit, Qt::Key_Tab, "\t");
+        EXPECT_TRUE(Messages.empty());
+    }
+}
+
+TEST_F(AssessmentWindow, NameAndNotesAcceptAnyCharacter)
+{
+    for (const QChar c : QString("a.#-ñ9")) {
+        Type(ui().Edit1, c);
+        Type(ui().Memo1, c);
+    }
+    EXPECT_EQ(ui().Edit1->text(), "a.#-ñ9");
+    EXPECT_EQ(ui().Memo1->toPlainText(), "a.#-ñ9");
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(AssessmentWindow, PastedTextMeetsTheSameRule)
+{
+    ui().Edit2->setText("1");
+    ui().Edit2->end(false);
+    QGuiApplication::clipboard()->setText("2a");
+    Type(ui().Edit2, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+    EXPECT_EQ(ui().Edit2->text(), "1");
+    EXPECT_EQ(Messages, std::vector<QString>{"Tecla no valida"});
+
+    Messages.clear();
+    QGuiApplication::clipboard()->setText("23");
+    Type(ui().Edit2, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+    EXPECT_EQ(ui().Edit2->text(), "123");
+    EXPECT_TRUE(Messages.empty());
+
+    // Paths that bypass the keys (a drop, the context menu) meet the field's validator.
+    ui().Edit8->setText("7");
+    ui().Edit8->end(false);
+    ui().Edit8->insert("x.5");
+    EXPECT_EQ(ui().Edit8->text(), "7");
+    ui().Edit8->insert(".5");
+    EXPECT_EQ(ui().Edit8->text(), "7.5");
+}
+
+TEST_F(AssessmentWindow, WorkedExampleFillsEveryResult)
+{
+    EnterWorkedExample();
+    ui().Button1->click();
+    EXPECT_EQ(ResultTexts(), QStringList({Local("52.24 kg"), Local("1191.17 KCal"), Local("1149.37"), Local("1321.78"),
+                                          Local("1453.95"), Local("199.92"), Local("54.52"), Local("32.31"),
+                                          Local("23.44 Peso normal")}));
+    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
+    EXPECT_TRUE(ui().Shape1->isHidden());
+    // Results are never cut off: the labels grow to their text from where they stand.
+    for (QLabel* label : ResultLabels()) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->objectName().toStdString();
+    }
+    EXPECT_EQ(ui().Label14->pos(), QPoint(166, 334));
+
+    ui().Edit3->setText("20");
+    ui().RadioButton2->setChecked(true);
+    ui().RadioButton5->setChecked(true);
+    ui().RadioButton9->setChecked(true);
+    ui().Edit8->setText("70.5");
+    ui().Button1->click();
+    EXPECT_EQ(ui().Label13->text(), Local("61.19 kg"));
+    EXPECT_EQ(ui().Label31->text(), Local("27.54 ver tablas OMS"));
+}
+
+TEST_F(AssessmentWindow, InvalidFieldsAreFramedInOrder)
+{
+    struct Case {
+        const char* Height;
+        const char* Age;
+        const char* Sleep;
+        const char* Weight;
+        QRect Marker;
+    };
+    const Case cases[] = {
+        {"0", "30", "8", "60", {78, 74, 60, 30}},    {"0", "0", "0", "0", {78, 74, 60, 30}},
+        {"160", "0", "8", "60", {78, 105, 60, 30}},  {"160", "0", "0", "60", {78, 105, 60, 30}},
+        {"160", "30", "0", "60", {105, 138, 32, 30}}, {"160", "30", "8", "0", {78, 172, 60, 30}},
+        {"160", "30", "8", "", {78, 172, 60, 30}},   {"160", "30", "8", ".", {78, 172, 60, 30}},
+        {"160", "30", "8", "1.2.3", {78, 172, 60, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.Height << "/" << c.Age << "/" << c.Sleep << "/" << c.Weight);
+        Form = std::make_unique<TForm1>();
+        EnterWorkedExample();
+        ui().Button1->click();
+        const QStringList before = ResultTexts();
+        const double termoBefore = Termo;
+
+        ui().Edit2->setText(c.Height);
+        ui().Edit3->setText(c.Age);
+        ui().Edit4->setText(c.Sleep);
+        ui().Edit8->setText(c.Weight);
+        ui().Button1->click();
+        EXPECT_FALSE(ui().Shape1->isHidden());
+        EXPECT_EQ(ui().Shape1->geometry(), c.Marker);
+        EXPECT_EQ(ResultTexts(), before);
+        EXPECT_EQ(Termo, termoBefore);
+    }
+    // The next calculation that passes hides the marker again.
+    EnterWorkedExample();
+    ui().Button1->click();
+    EXPECT_TRUE(ui().Shape1->isHidden());
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(AssessmentWindow, InvalidIntegerEndsTheCommandThroughTheErrorHandler)
+{
+    ui().Edit2->setText("0");
+    ui().Button1->click();
+    ASSERT_FALSE(ui().Shape1->isHidden());
+
+    struct Case {
+        QLineEdit* Edit;
+        const char* Text;
+    };
+    const Case cases[] = {{ui().Edit2, ""}, {ui().Edit3, "2147483648"}, {ui().Edit4, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Edit->objectName().toStdString());
+        EnterWorkedExample();
+        ui().Edit2->setText("0");
+        ui().Button1->click();  // shows the marker
+        c.Edit->setText(c.Text);
+        Errors.clear();
+        ClickGuarded(ui().Button1);
+        EXPECT_EQ(Errors, std::vector<QString>{QString("\"%1\" is an invalid integer").arg(c.Text)});
+        EXPECT_TRUE(ui().Shape1->isHidden());
+        for (QLabel* label : ResultLabels())
+            EXPECT_EQ(label->text(), "");
+        EXPECT_EQ(Termo, 0);
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+TEST_F(AssessmentWindow, InvalidPercentageKeepsWhatWasAlreadyWritten)
+{
+    ui().Edit2->setText("170");
+    ui().Edit3->setText("45");
+    ui().Edit4->setText("7");
+    ui().Edit8->setText("80");
+    ui().Button1->click();
+    const QStringList old = ResultTexts();
+    const double oldTermo = Termo;
+
+    EnterWorkedExample();
+    ui().Edit6->setText("");
+    ClickGuarded(ui().Button1);
+    EXPECT_EQ(Errors, std::vector<QString>{"\"\" is an invalid integer"});
+    EXPECT_EQ(ui().Label13->text(), Local("52.24 kg"));
+    EXPECT_EQ(ui().Label17->text(), Local("1453.95"));
+    EXPECT_NE(Termo, oldTermo);
+    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
+    EXPECT_EQ(ui().Label24->text(), Local("199.92"));
+    EXPECT_EQ(ui().Label25->text(), old[6]);
+    EXPECT_EQ(ui().Label26->text(), old[7]);
+    EXPECT_EQ(ui().Label31->text(), old[8]);
+}
+
+TEST_F(AssessmentWindow, BalanceCommandUsesTheStoredTermo)
+{
+    ui().Button2->click();
+    EXPECT_EQ(ui().Label24->text(), "");
+    EXPECT_EQ(ui().Label25->text(), "");
+    EXPECT_EQ(ui().Label26->text(), "");
+
+    EnterWorkedExample();
+    ui().Button1->click();
+    const QString bmi = ui().Label31->text();
+    // Only the percentages are read: a height that would fail does not matter.
+    ui().Edit2->setText("");
+    ui().Edit8->setText("90");
+    ui().Edit5->setText("60");
+    ui().Edit6->setText("20");
+    ui().Edit7->setText("30");
+    ClickGuarded(ui().Button2);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(ui().Label24->text(), Local("218.09"));  // 0.60 × 1453.9531 × 0.25
+    EXPECT_EQ(ui().Label25->text(), Local("72.7"));    // 0.20 × 1453.9531 × 0.25
+    EXPECT_EQ(ui().Label26->text(), Local("48.47"));   // 0.30 × 1453.9531 ÷ 9
+    EXPECT_EQ(ui().Label31->text(), bmi);
+    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
+    EXPECT_TRUE(ui().Shape1->isHidden());
+
+    ui().Edit7->setText("99999999999");
+    ClickGuarded(ui().Button2);
+    EXPECT_EQ(Errors, std::vector<QString>{"\"99999999999\" is an invalid integer"});
+}
+
+TEST_F(AssessmentWindow, ErrorHandlerShowsAnyExceptionAndCarriesOn)
+{
+    EXPECT_FALSE(RunGuarded([]() -> bool { throw std::runtime_error("GetFont --document is null."); }));
+    EXPECT_FALSE(RunGuarded([]() -> bool { throw 42; }));
+    EXPECT_EQ(Errors, (std::vector<QString>{"GetFont --document is null.", "Unknown error"}));
+    EXPECT_TRUE(RunGuarded([] { return true; }));
+}
+
+TEST_F(AssessmentWindow, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen)
+{
+    QWidget reportStandIn;
+    reportStandIn.show();
+    Form->show();
+    QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
+    // Only reached if closing failed to end the loop; keeps a fault from hanging the suite.
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    // The other window stays open until then, so only the main window's close can end the loop.
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+}  // namespace

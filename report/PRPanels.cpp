@@ -192,17 +192,17 @@ void TPRGridPanel::AdoptChildren()
     FAdoptPending = false;
     if (!FChildPanel)
         return;
+    bool moved = false;
     const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children) {
         // A grid panel placed on a grid panel stays where it was put.
         if (child == FChildPanel || qobject_cast<TPRGridPanel*>(child))
             continue;
         MoveToParent(child, FChildPanel, alNone);
-        if (auto item = qobject_cast<TPRItem*>(child); item && item->Align() != alNone)
-            FChildPanel->Realign();
-        else if (auto panel = qobject_cast<TPRPanel*>(child); panel && panel->Align() != alNone)
-            FChildPanel->Realign();
+        moved = true;
     }
+    if (moved)
+        FChildPanel->Realign(); // aligned newcomers take their place in the cell
 }
 
 void TPRGridPanel::AlignControls(QWidget*, TRect ARect)

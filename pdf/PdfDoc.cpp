@@ -312,4 +312,6 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
     FXref->WriteToStream(AStream);
     FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(count);
     FTrailer->WriteToStream(AStream);
+    // A shorter second save into the same stream must not leave the old tail behind it.
+    AStream.SetSize(AStream.Position());
 }

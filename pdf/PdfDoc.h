@@ -36,7 +36,7 @@ public:
     void FreeDoc();
     // Appends a page of the default size and attaches the canvas to it.
     void AddPage();
-    // Writes the whole file into AStream from position 0; the stream is expected to be empty.
+    // Writes the whole file into AStream from position 0 and cuts off whatever followed it.
     void SaveToStream(TPdfMemoryStream& AStream);
     // A one-page document whose canvas writes nothing: for measuring text only.
     void SetVirtualMode();

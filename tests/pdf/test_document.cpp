@@ -105,6 +105,16 @@ TEST_F(DocumentTest, SavingAgainGivesTheSameBytesApartFromTheDates)
     EXPECT_THAT(second, HasSubstr("/ModDate (D:20250601083000)"));
 }
 
+TEST_F(DocumentTest, SavingIntoAUsedStreamLeavesNoOldTail)
+{
+    StartDocument();
+    const std::string fresh = Save();
+    TPdfMemoryStream used;
+    used.Write(std::string(fresh.size() + 500, 'x'));
+    Doc.SaveToStream(used);
+    EXPECT_EQ(used.Bytes(), fresh);
+}
+
 TEST_F(DocumentTest, NewDocDiscardsTheOpenDocumentAndTheCanvasSurvives)
 {
     TPdfCanvas& canvas = StartDocument();

@@ -33,24 +33,37 @@ auto WithWinAnsi(std::string_view text, F&& f)
     return f(std::string_view(converted));
 }
 
-// Byte length of the first `units` characters of a UTF-8 text, where a character above U+FFFF
-// counts two (as it becomes two WinAnsi bytes). Never splits such a character.
+// Byte length of the UTF-8 text that _UTF8ToWinAnsi turns into its first `units` bytes. It
+// must decode exactly as the conversion does, or a line cut to the width MeasureText found would
+// show more or fewer characters than fit: a damaged sequence is one unit and ends at the first
+// byte that does not continue it, and a character above U+FFFF is two units and never split.
 std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
 {
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (units > 0 && i < text.size()) {
+    while (units > 0 && i < size) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        if ((lead & 0xE0) == 0xC0)
-            length = 2;
-        else if ((lead & 0xF0) == 0xE0)
-            length = 3;
-        else if ((lead & 0xF8) == 0xF0)
-            length = 4;
-        const int charUnits = length == 4 ? 2 : 1;
+        int needed = 0;
+        std::uint32_t code = lead;
+        std::uint32_t smallest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            needed = 1, code = lead & 0x1Fu, smallest = 0x80;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            needed = 2, code = lead & 0x0Fu, smallest = 0x800;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            needed = 3, code = lead & 0x07u, smallest = 0x10000;
+        std::size_t next = i + 1;
+        int found = 0;
+        while (found < needed && next < size && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+            code = (code << 6) | (static_cast<unsigned char>(text[next]) & 0x3Fu);
+            ++next;
+            ++found;
+        }
+        const bool valid = found == needed && code >= smallest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        const int charUnits = valid && code >= 0x10000 ? 2 : 1;
         if (charUnits > units)
             break;
-        i += std::min(length, text.size() - i);
+        i = next;
         units -= charUnits;
     }
     return i;

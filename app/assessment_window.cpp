@@ -1,6 +1,7 @@
 #include "assessment_window.h"
 
 #include "dialogs.h"
+#include "report_window.h"
 #include "ui_assessment_window.h"
 
 #include <QClipboard>
@@ -204,7 +205,7 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    // The report window arrives with the report command.
+    ComposeReport(*this);
 }
 
 void TForm1::WriteGrams(double thermogenesis)

@@ -5,4 +5,5 @@
 #include "PRCanvas.h"
 #include "PRItems.h"
 #include "PRPage.h"
+#include "PRReport.h"
 #include "PRTypes.h"

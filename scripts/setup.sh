@@ -12,6 +12,7 @@ packages=(
   fonts-liberation2
   xvfb xauth
   locales
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

@@ -145,8 +145,10 @@ void CheckBitmapIsComplete(const QByteArray& bytes)
     } else {
         return;
     }
+    // Compared by division: a header may claim rows times height beyond any integer type.
     const qint64 rowBytes = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
-    if (qint64(pixelOffset) + rowBytes * std::abs(height) > bytes.size())
+    const qint64 available = bytes.size() - qint64(pixelOffset);
+    if (available < 0 || (rowBytes > 0 && std::abs(height) > available / rowBytes))
         throw EPdfInvalidImageFormat("LoadPicture --damaged or incomplete BMP data: the pixel data is cut short.");
 }
 

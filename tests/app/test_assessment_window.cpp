@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,7 +133,8 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(target, &release);
     }
-    static void Type(QWidget* target, QChar c) { Type(target, c.unicode() == '.' ? Qt::Key_Period : c.unicode(), QString(c)); }
+    // Key codes of printable characters are their upper-case code points (Qt::Key_A, Qt::Key_Period).
+    static void Type(QWidget* target, QChar c) { Type(target, c.toUpper().unicode(), QString(c)); }
 
     void EnterWorkedExample()
     {
@@ -457,6 +459,13 @@ TEST_F(AssessmentWindow, InvalidFieldsAreFramedInOrder)
         EXPECT_EQ(ResultTexts(), before);
         EXPECT_EQ(Termo, termoBefore);
     }
+    // A red frame with a black outline, with the field drawn over its middle.
+    const QImage shot = Form->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(78, 172), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(79, 173), QColor(255, 0, 0));
+    EXPECT_EQ(shot.pixelColor(136, 200), QColor(255, 0, 0));
+    EXPECT_NE(shot.pixelColor(100, 186), QColor(255, 0, 0));
+
     // The next calculation that passes hides the marker again.
     EnterWorkedExample();
     ui().Button1->click();

@@ -87,12 +87,15 @@ JpegOutcome DecodeJpegInto(const unsigned char* data, unsigned long size, QImage
         return JpegOutcome::UnsupportedColour;
     }
 
-    jpeg_start_decompress(&cinfo);
+    // Checked before jpeg_start_decompress: for a progressive picture that call allocates buffers
+    // for the whole picture and reads every scan into them, whatever the file really holds.
+    jpeg_calc_output_dimensions(&cinfo);
     const qint64 decodedBytes = qint64(cinfo.output_width) * cinfo.output_height * cinfo.output_components;
     if (decodedBytes > kMaxDecodedBytes) {
         jpeg_destroy_decompress(&cinfo);
         return JpegOutcome::TooLarge;
     }
+    jpeg_start_decompress(&cinfo);
     image = QImage(int(cinfo.output_width), int(cinfo.output_height), format);
     if (image.isNull()) {
         jpeg_destroy_decompress(&cinfo);

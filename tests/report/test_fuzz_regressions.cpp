@@ -2,7 +2,10 @@
 #include "PdfErrors.h"
 #include "PictureLoader.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,6 +49,39 @@ TEST(BitmapSizeCheck, HugeClaimedSizesAreRefusedAsCutShort)
         } catch (const EPdfInvalidImageFormat& error) {
             EXPECT_THAT(error.what(), testing::HasSubstr("cut short"));
         }
+    }
+}
+
+// A small progressive JPEG whose frame header claims 65500 x 65500 pixels.
+QByteArray ProgressiveJpegClaimingHugeSize()
+{
+    QImage picture(16, 16, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+    const qsizetype frame = bytes.indexOf("\xFF\xC2");
+    EXPECT_GT(frame, 0) << "no progressive frame header";
+    if (frame > 0) {
+        auto* header = reinterpret_cast<uchar*>(bytes.data()) + frame;
+        qToBigEndian<quint16>(65500, header + 5); // height
+        qToBigEndian<quint16>(65500, header + 7); // width
+    }
+    return bytes;
+}
+
+// The size limit is applied from the frame header, before libjpeg allocates its buffers for
+// the whole picture (gigabytes for this header, for a file of a few hundred bytes).
+TEST(JpegSizeCheck, HugeProgressivePictureIsRefusedBeforeDecoding)
+{
+    try {
+        LoadPicture(ProgressiveJpegClaimingHugeSize());
+        ADD_FAILURE() << "the picture was accepted";
+    } catch (const EPdfInvalidImageFormat& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("too large"));
     }
 }
 

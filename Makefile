@@ -32,16 +32,22 @@ test-sanitize: setup
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# Runs every fuzz target for FUZZ_SECONDS seconds, starting from the seeds in fuzz/corpus/.
+# Runs every fuzz target for FUZZ_SECONDS seconds, starting from the seeds in fuzz/corpus/ (and
+# with fuzz/<target>.dict when there is one). New inputs go to build-fuzz/corpus/; an input that
+# runs longer than FUZZ_TIMEOUT seconds counts as a hang.
+FUZZ_TIMEOUT ?= 30
 fuzz: setup
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (apt-get install clang)"; exit 1; }
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DORVANTA_FUZZ=ON -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@for f in build-fuzz/fuzz/fuzz_*; do \
+	  [ -f $$f ] && [ -x $$f ] || continue; \
 	  n=$$(basename $$f); mkdir -p build-fuzz/corpus/$$n fuzz/corpus/$$n; \
+	  dict=""; [ -f fuzz/$$n.dict ] && dict="-dict=fuzz/$$n.dict"; \
 	  echo "== $$n for $(FUZZ_SECONDS) s"; \
-	  QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    build-fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; \
+	  QT_QPA_PLATFORM=offscreen $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
+	    -print_final_stats=1 $$dict build-fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; \
 	done
 
 clean:

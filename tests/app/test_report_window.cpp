@@ -6,7 +6,6 @@
 #include "dialogs.h"
 #include "report_window.h"
 #include "PReport.h"
-#include "PRReport.h"
 
 #include "PdfFonts.h"
 #include "PdfImages.h"

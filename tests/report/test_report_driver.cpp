@@ -1,7 +1,6 @@
 // The report driver: settings and their guard while a job runs, the print job's states, the
 // written file as the independent readers see it, and the replace-only-when-complete save.
 #include "PReport.h"
-#include "PRReport.h"
 #include "PdfFonts.h"
 #include "PdfImages.h"
 
@@ -295,14 +294,12 @@ TEST_F(DriverTest, IdleJobCallsAndRestartedJobs)
 
     Report.BeginDoc();
     Report.Print(&Page);
-    TPdfDoc* first = Report.Doc();
     Report.BeginDoc(); // drops the first job without a file
     EXPECT_NE(Report.Doc(), nullptr);
     EXPECT_EQ(Report.PageCount(), 0);
     Report.Print(&Page);
     Report.EndDoc();
     expectDocumentIsNull([&] { Report.EndDoc(); });
-    (void)first;
 
     CheckedFile(PathOf("x.pdf"));
     EXPECT_EQ(InfoField(Info, "Pages"), "1");

@@ -226,7 +226,8 @@ void CheckNumbers(std::string_view input)
 
     const std::string real = _FloatToStrReal(value);
     Check(IsPlainDecimal(real, 400), "TPdfReal text is not a plain decimal", input);
-    if (std::isfinite(value) && value != 0)
+    // Near the end of the double range the 15-digit text may round past the largest double.
+    if (std::isfinite(value) && value != 0 && std::fabs(value) < 1e300)
         Check(std::fabs(std::strtod(real.c_str(), nullptr) - value) <= std::fabs(value) * 1e-14,
               "TPdfReal text is not the value to 15 digits", input);
 }

@@ -1,0 +1,145 @@
+// The whole worked-example report file, pinned byte for byte: the assessment window filled and
+// calculated, the report window composed from it, "&Crear PDF" printing through the report driver
+// and saving. Any change to the bytes of the file shows up here, so speed work on the writer can
+// prove that it changed nothing.
+#include "application.h"
+#include "assessment_window.h"
+#include "dialogs.h"
+#include "report_window.h"
+#include "PReport.h"
+
+#include "PdfClock.h"
+#include "PdfFonts.h"
+#include "PdfImages.h"
+
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The date line and the result numbers follow the regional settings, which Qt reads from the
+// environment once, on first use. The program pins a Spanish session (the one the product is
+// made for, with its decimal comma) before main() creates the application, so the file is the
+// same on every machine whatever locale the developer runs.
+const bool kLocalePinned = [] {
+    setenv("LANG", "es_ES.UTF-8", 1);
+    setenv("LC_ALL", "es_ES.UTF-8", 1);
+    return true;
+}();
+
+// 7 October 2015, 15:01:02.
+constexpr TDateTime kMoment = 42284.6257264583;
+
+int RunTool(const std::string& command, std::string* output = nullptr)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    const int status = pclose(pipe);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ReportGolden : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kLocalePinned);
+        PdfRegisterStandardFonts();
+        PdfRegisterImageCreators();
+        SetClockForTesting([] { return kMoment; });
+        SetRandomForTesting([](std::uint32_t) { return 0u; });
+        Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
+        Dialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) {
+            return std::optional<QString>(QString::fromStdString(File.string()));
+        };
+        const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "report_golden";
+        fs::create_directories(folder);
+        File = folder / "Ana.pdf";
+        fs::remove(File);
+    }
+    void TearDown() override
+    {
+        SetClockForTesting({});
+        SetRandomForTesting({});
+    }
+
+    fs::path File;
+    std::vector<QString> Errors;
+    TDialogsOverride RestoreDialogs;
+};
+
+TEST_F(ReportGolden, WorkedExampleFileIsUnchangedToTheByte)
+{
+    ASSERT_EQ(QLocale::system().name(), u"es_ES"_s) << "the locale must be pinned before the application starts";
+
+    TForm1 form;
+    const struct {
+        const char* Field;
+        QString Text;
+    } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
+                   {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
+    for (const auto& entry : entries)
+        form.findChild<QLineEdit*>(QLatin1String(entry.Field))->setText(entry.Text);
+    for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
+        form.findChild<QRadioButton*>(QLatin1String(choice))->setChecked(true);
+    form.Button1Click();
+
+    TForm2* report = ComposeReport(form);
+    ASSERT_NE(report, nullptr);
+    // The inputs of the file, checked on their own so that a failure says which one moved.
+    EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel2"_s)->Caption(), u"Nombre del Paciente: Ana"_s);
+    EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel3"_s)->Caption(), u"7/10/15 15:01:02"_s);
+    const QStringList& lines = report->findChild<TPRText*>(u"PRText1"_s)->GetLines();
+    ASSERT_GE(lines.size(), 6);
+    EXPECT_TRUE(lines[2].endsWith(u"Peso ideal:              52,24 kg"_s)) << lines[2].toStdString();
+    EXPECT_EQ(lines[5], u"Hidratos de Carbono:     55   ----  199,92"_s);
+
+    report->Button1Click();
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    ASSERT_TRUE(fs::exists(File));
+    const std::string bytes = ReadBytes(File);
+
+    std::string output;
+    EXPECT_EQ(RunTool("qpdf --check '" + File.string() + "'", &output), 0) << output;
+    EXPECT_EQ(RunTool("pdfinfo '" + File.string() + "'", &output), 0) << output;
+    EXPECT_EQ(RunTool("pdftotext -layout '" + File.string() + "' -", &output), 0) << output;
+    EXPECT_NE(output.find("Nombre del Paciente: Ana"), std::string::npos) << output;
+
+    const QByteArray sha256 =
+        QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(bytes.size(), 77313u);
+    EXPECT_EQ(sha256.toStdString(), "a276e70853eac1330136df731c189d0fcbd23e45a550f50a2be31b47fc7cb940");
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include "PdfFonts.h"
 #include "PdfImages.h"
+#include "pdf_tools.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,10 +21,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,33 +36,6 @@ namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct ToolOutput {
-    int ExitCode = -1;
-    std::string Text;
-};
-
-ToolOutput RunTool(const std::string& command)
-{
-    ToolOutput result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.Text.append(buffer, n);
-    const int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::string InfoField(const std::string& info, const std::string& field)
 {
@@ -105,15 +77,15 @@ struct SavedReport {
 SavedReport ReadBack(const fs::path& path)
 {
     const std::string quoted = "'" + path.string() + "'";
-    const ToolOutput qpdf = RunTool("qpdf --check " + quoted);
-    EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Text;
-    const ToolOutput info = RunTool("pdfinfo " + quoted);
-    EXPECT_EQ(info.ExitCode, 0) << info.Text;
-    const ToolOutput text = RunTool("pdftotext -layout " + quoted + " -");
-    EXPECT_EQ(text.ExitCode, 0) << text.Text;
-    const ToolOutput images = RunTool("pdfimages -list " + quoted);
-    EXPECT_EQ(images.ExitCode, 0) << images.Text;
-    return {ReadBytes(path), info.Text, text.Text, images.Text};
+    const ToolResult qpdf = RunTool("qpdf --check " + quoted);
+    EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Output;
+    const ToolResult info = RunTool("pdfinfo " + quoted);
+    EXPECT_EQ(info.ExitCode, 0) << info.Output;
+    const ToolResult text = RunTool("pdftotext -layout " + quoted + " -");
+    EXPECT_EQ(text.ExitCode, 0) << text.Output;
+    const ToolResult images = RunTool("pdfimages -list " + quoted);
+    EXPECT_EQ(images.ExitCode, 0) << images.Output;
+    return {ReadBytes(path), info.Output, text.Output, images.Output};
 }
 
 // A component by its design name; the test fails when it is missing.

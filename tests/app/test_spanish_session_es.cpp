@@ -9,6 +9,7 @@
 #include "PdfClock.h"
 #include "PdfFonts.h"
 #include "PdfImages.h"
+#include "pdf_tools.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +17,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -29,14 +28,6 @@ namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class SpanishSession : public ::testing::Test {
 protected:
@@ -108,6 +99,6 @@ TEST_F(SpanishSession, ResultsUseTheCommaAndThePdfKeepsThePoint)
     static const std::regex commaNumber(R"(\d,\d+ (Td|TL|Tf|Tc|Tw|l|m|re|cm)\n)");
     EXPECT_FALSE(std::regex_search(pdf, commaNumber)) << "an operand was written with the regional comma";
 
-    const std::string check = "qpdf --check '" + file.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0);
+    const ToolResult check = RunTool("qpdf --check '" + file.string() + "'");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
 }

@@ -3,13 +3,11 @@
 
 #include "PdfDoc.h"
 #include "PdfFonts.h"
+#include "pdf_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <zlib.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -86,45 +84,10 @@ inline std::unique_ptr<TPdfImage> MakeImage(TPdfDoc& doc)
     return image;
 }
 
-inline std::string Inflate(std::string_view compressed)
-{
-    std::string result(compressed.size() * 20 + 64, '\0');
-    uLongf length = static_cast<uLongf>(result.size());
-    const int rc = uncompress(reinterpret_cast<Bytef*>(result.data()), &length,
-                              reinterpret_cast<const Bytef*>(compressed.data()), static_cast<uLong>(compressed.size()));
-    EXPECT_EQ(rc, Z_OK);
-    result.resize(length);
-    return result;
-}
-
-struct ToolResult {
-    int ExitCode;
-    std::string Output;
-};
-
-// Runs an independent PDF reader and collects what it prints.
-inline ToolResult RunTool(const std::string& command, const std::string& outputName)
-{
-    const std::string outputPath = std::string(ORVANTA_TEST_TMP) + "/" + outputName;
-    const int status = std::system((command + " > '" + outputPath + "' 2>&1").c_str());
-    std::ifstream output(outputPath, std::ios::binary);
-    std::stringstream text;
-    text << output.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
-
 inline void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << bytes;
-}
-
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 // Every xref line names the offset where its object's definition starts, and startxref names

@@ -1,12 +1,12 @@
 // The twelve standard Type 1 fonts: registry names, font dictionaries, width tables.
 #include "PdfFonts.h"
 #include "PdfXref.h"
+#include "pdf_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -311,24 +311,6 @@ TEST_F(FontsTest, RegisteringAgainChangesNothing)
     EXPECT_NE(MakeFont(FXref, "Times-BoldItalic"), nullptr);
 }
 
-struct ToolRun {
-    int ExitCode;
-    std::string Output;
-};
-
-ToolRun RunTool(const std::string& command)
-{
-    ToolRun run{-1, {}};
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.Output.append(buffer, count);
-    run.ExitCode = pclose(pipe);
-    return run;
-}
-
 // One page that shows a line in each of the twelve fonts, built on the cross-reference table
 // by hand, as the document will build it.
 TEST_F(FontsTest, PageUsingEveryFontOpensInIndependentReaders)
@@ -382,15 +364,15 @@ TEST_F(FontsTest, PageUsingEveryFontOpensInIndependentReaders)
     const std::string path = std::string(ORVANTA_TEST_TMP) + "/standard_fonts.pdf";
     std::ofstream(path, std::ios::binary).write(file.Data(), static_cast<std::streamsize>(file.Size()));
 
-    const ToolRun check = RunTool("qpdf --check '" + path + "'");
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
-    const ToolRun info = RunTool("pdfinfo '" + path + "'");
+    const ToolResult info = RunTool("pdfinfo '" + path + "'");
     EXPECT_EQ(info.ExitCode, 0) << info.Output;
     EXPECT_NE(info.Output.find("Pages:           1"), std::string::npos) << info.Output;
 
-    const ToolRun listed = RunTool("pdffonts '" + path + "'");
+    const ToolResult listed = RunTool("pdffonts '" + path + "'");
     EXPECT_EQ(listed.ExitCode, 0) << listed.Output;
-    const ToolRun text = RunTool("pdftotext -layout '" + path + "' -");
+    const ToolResult text = RunTool("pdftotext -layout '" + path + "' -");
     EXPECT_EQ(text.ExitCode, 0) << text.Output;
     for (const StandardFont& standard : StandardFonts) {
         EXPECT_NE(listed.Output.find(std::string(standard.BaseFont) + " "), std::string::npos) << listed.Output;

@@ -2,32 +2,14 @@
 // independent PDF readers.
 #include "PdfCatalog.h"
 #include "PdfXref.h"
+#include "pdf_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-struct TToolResult {
-    int ExitCode;
-    std::string Output;
-};
-
-TToolResult RunTool(const std::string& command)
-{
-    const std::string outputPath = std::string(ORVANTA_TEST_TMP) + "/minimal_file_tool_output.txt";
-    const int status = std::system((command + " > '" + outputPath + "' 2>&1").c_str());
-    std::ifstream output(outputPath);
-    std::stringstream text;
-    text << output.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
-}
 
 // Header, every object in number order with its offset noted, the table and the trailer.
 void WriteFile(TPdfXref& xref, TPdfTrailer& trailer, TPdfMemoryStream& stream)
@@ -125,11 +107,11 @@ TEST(MinimalFile, OnePageFileIsAcceptedByIndependentReaders)
     const std::string path = std::string(ORVANTA_TEST_TMP) + "/minimal_file.pdf";
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
-    const TToolResult check = RunTool("qpdf --check '" + path + "'");
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
     EXPECT_THAT(check.Output, testing::HasSubstr("No syntax or stream encoding errors found"));
 
-    const TToolResult pdfInfo = RunTool("pdfinfo '" + path + "'");
+    const ToolResult pdfInfo = RunTool("pdfinfo '" + path + "'");
     EXPECT_EQ(pdfInfo.ExitCode, 0) << pdfInfo.Output;
     EXPECT_THAT(pdfInfo.Output, testing::HasSubstr("Producer:        Quenbrel version 0.9"));
     EXPECT_THAT(pdfInfo.Output, testing::HasSubstr("Title:           Valoraci\xC3\xB3n nutricional"));
@@ -137,7 +119,7 @@ TEST(MinimalFile, OnePageFileIsAcceptedByIndependentReaders)
     EXPECT_THAT(pdfInfo.Output, testing::HasSubstr("Page size:       760 x 842 pts"));
     EXPECT_THAT(pdfInfo.Output, testing::HasSubstr("PDF version:     1.2"));
 
-    const TToolResult pdfText = RunTool("pdftotext -enc UTF-8 '" + path + "' -");
+    const ToolResult pdfText = RunTool("pdftotext -enc UTF-8 '" + path + "' -");
     EXPECT_EQ(pdfText.ExitCode, 0) << pdfText.Output;
     EXPECT_THAT(pdfText.Output, testing::HasSubstr(text));
 }

@@ -1,10 +1,10 @@
 // Serialisation of the PDF value objects, containers and streams, byte for byte.
 #include "PdfTypes.h"
 #include "PdfXref.h"
+#include "pdf_tools.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 
@@ -33,17 +33,6 @@ public:
 private:
     bool& FFreed;
 };
-
-std::string Inflate(std::string_view data)
-{
-    std::string out(1 << 16, '\0');
-    uLongf size = static_cast<uLongf>(out.size());
-    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()));
-    EXPECT_EQ(status, Z_OK);
-    out.resize(size);
-    return out;
-}
 
 struct TValueCase {
     const char* Label;

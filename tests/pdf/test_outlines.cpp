@@ -131,10 +131,10 @@ TEST_F(OutlinesTest, LinkedTreeIsSavedWithEveryLink)
 
     const std::string path = std::string(ORVANTA_TEST_TMP) + "/outlines.pdf";
     WriteFile(path, file);
-    const ToolResult check = RunTool("qpdf --check '" + path + "'", "outlines_qpdf.txt");
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
     EXPECT_THAT(check.Output, HasSubstr("No syntax or stream encoding errors found"));
-    const ToolResult info = RunTool("pdfinfo '" + path + "'", "outlines_pdfinfo.txt");
+    const ToolResult info = RunTool("pdfinfo '" + path + "'");
     EXPECT_EQ(info.ExitCode, 0) << info.Output;
 }
 

@@ -82,20 +82,20 @@ TEST_F(WholeDocumentTest, SeveralPagesAreReadBackByIndependentReaders)
 
     const std::string path = std::string(ORVANTA_TEST_TMP) + "/whole_document.pdf";
     WriteFile(path, Save());
-    const std::string file = ReadFile(path);
+    const std::string file = ReadBytes(path);
     ExpectXrefMatchesFile(file);
 
-    const ToolResult check = RunTool("qpdf --check '" + path + "'", "whole_document_qpdf.txt");
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
     EXPECT_THAT(check.Output, HasSubstr("No syntax or stream encoding errors found"));
 
-    const ToolResult info = RunTool("pdfinfo '" + path + "'", "whole_document_pdfinfo.txt");
+    const ToolResult info = RunTool("pdfinfo '" + path + "'");
     EXPECT_EQ(info.ExitCode, 0) << info.Output;
     EXPECT_THAT(info.Output, HasSubstr("Producer:        Quenbrel version 0.9"));
     EXPECT_THAT(info.Output, HasSubstr("Pages:           3"));
     EXPECT_THAT(info.Output, HasSubstr("PDF version:     1.2"));
 
-    const ToolResult text = RunTool("pdftotext -enc UTF-8 '" + path + "' -", "whole_document_pdftotext.txt");
+    const ToolResult text = RunTool("pdftotext -enc UTF-8 '" + path + "' -");
     EXPECT_EQ(text.ExitCode, 0) << text.Output;
     EXPECT_THAT(text.Output, HasSubstr("Evaluación nutricional"));
     for (const FontLine& font : kFonts)
@@ -104,7 +104,7 @@ TEST_F(WholeDocumentTest, SeveralPagesAreReadBackByIndependentReaders)
                               "Texto girado", "Notas del"})
         EXPECT_THAT(text.Output, HasSubstr(words));
 
-    const ToolResult fonts = RunTool("pdffonts '" + path + "'", "whole_document_pdffonts.txt");
+    const ToolResult fonts = RunTool("pdffonts '" + path + "'");
     EXPECT_EQ(fonts.ExitCode, 0) << fonts.Output;
     std::istringstream lines(fonts.Output);
     std::string line;
@@ -119,7 +119,7 @@ TEST_F(WholeDocumentTest, SeveralPagesAreReadBackByIndependentReaders)
         expected.push_back(font.BaseFont);
     EXPECT_THAT(listed, ::testing::UnorderedElementsAreArray(expected)) << fonts.Output;
 
-    const ToolResult images = RunTool("pdfimages -list '" + path + "'", "whole_document_pdfimages.txt");
+    const ToolResult images = RunTool("pdfimages -list '" + path + "'");
     EXPECT_EQ(images.ExitCode, 0) << images.Output;
     EXPECT_THAT(images.Output, HasSubstr("image       1     1  rgb     3   8"));
 }

@@ -6,32 +6,13 @@
 #include "PdfDoc.h"
 #include "PdfFonts.h"
 #include "PdfImages.h"
+#include "pdf_tools.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
-
-struct ToolResult {
-    int ExitCode = -1;
-    std::string Output;
-};
-
-inline ToolResult RunTool(const std::string& command)
-{
-    ToolResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.Output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 inline std::string TestFile(const std::string& name)
 {

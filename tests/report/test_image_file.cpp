@@ -5,52 +5,19 @@
 #include "PdfImages.h"
 #include "PictureLoader.h"
 #include "QtPicture.h"
+#include "pdf_tools.h"
 
 #include <QFile>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
 const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/logo.jpg");
 const QString kBanner = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/banner.png");
-
-struct ToolRun {
-    int ExitCode = -1;
-    std::string Output;
-};
-
-ToolRun RunTool(const std::string& command)
-{
-    ToolRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.Output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Inflate(std::string_view compressed)
-{
-    uLongf size = 0;
-    std::string out(1 << 20, '\0');
-    size = uLongf(out.size());
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
-                         reinterpret_cast<const Bytef*>(compressed.data()), uLong(compressed.size())),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
 
 // What a reader inflates from the stream as written into a file.
 std::string WrittenSamples(TPdfImage& image)
@@ -302,15 +269,15 @@ TEST_F(ImageFile, EveryKindOfImageOpensInIndependentReaders)
     const std::string path = ORVANTA_TEST_TMP "/images.pdf";
     std::ofstream(path, std::ios::binary) << saved.Bytes();
 
-    const ToolRun check = RunTool("qpdf --check '" + path + "'");
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
-    const ToolRun info = RunTool("pdfinfo '" + path + "'");
+    const ToolResult info = RunTool("pdfinfo '" + path + "'");
     EXPECT_EQ(info.ExitCode, 0) << info.Output;
     EXPECT_EQ(RunTool("pdftotext '" + path + "' -").ExitCode, 0);
 
     // page num type width height color comp bpc enc ...: the kind, size, colour space, components
     // and bits of every image as the reader sees it, in drawing order.
-    const ToolRun list = RunTool("pdfimages -list '" + path + "'");
+    const ToolResult list = RunTool("pdfimages -list '" + path + "'");
     ASSERT_EQ(list.ExitCode, 0) << list.Output;
     std::istringstream lines(list.Output);
     std::string line;

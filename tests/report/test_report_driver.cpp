@@ -3,6 +3,7 @@
 #include "PReport.h"
 #include "PdfFonts.h"
 #include "PdfImages.h"
+#include "pdf_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,33 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ToolOutput {
-    int ExitCode = -1;
-    std::string Text;
-};
-
-ToolOutput RunTool(const std::string& command)
-{
-    ToolOutput result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        result.Text.append(buffer, n);
-    const int status = pclose(pipe);
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The value of one field of pdfinfo's report ("Pages", "Page size", ...).
 std::string InfoField(const std::string& info, const std::string& field)
@@ -125,10 +97,10 @@ protected:
     // Runs the readers over a written file and returns its bytes.
     std::string CheckedFile(const std::string& path)
     {
-        const ToolOutput qpdf = RunTool("qpdf --check '" + path + "'");
-        EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Text;
-        Info = RunTool("pdfinfo '" + path + "'").Text;
-        Text = RunTool("pdftotext -layout '" + path + "' -").Text;
+        const ToolResult qpdf = RunTool("qpdf --check '" + path + "'");
+        EXPECT_EQ(qpdf.ExitCode, 0) << qpdf.Output;
+        Info = RunTool("pdfinfo '" + path + "'").Output;
+        Text = RunTool("pdftotext -layout '" + path + "' -").Output;
         return ReadBytes(path);
     }
 
@@ -271,9 +243,9 @@ TEST_F(DriverTest, JobKeepsItsSettingsAndWritesToTheLastFileName)
     EXPECT_EQ(InfoField(Info, "Author"), "Ulvade");
     EXPECT_EQ(InfoField(Info, "Pages"), "2");
     // The same page printed twice gives two pages of the same contents.
-    const ToolOutput first = RunTool("pdftotext -f 1 -l 1 -layout '" + PathOf("second.pdf") + "' -");
-    const ToolOutput second = RunTool("pdftotext -f 2 -l 2 -layout '" + PathOf("second.pdf") + "' -");
-    EXPECT_EQ(first.Text, second.Text);
+    const ToolResult first = RunTool("pdftotext -f 1 -l 1 -layout '" + PathOf("second.pdf") + "' -");
+    const ToolResult second = RunTool("pdftotext -f 2 -l 2 -layout '" + PathOf("second.pdf") + "' -");
+    EXPECT_EQ(first.Output, second.Output);
     EXPECT_EQ(pdf.find("/ViewerPreferences"), std::string::npos);
 }
 

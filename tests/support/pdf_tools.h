@@ -1,0 +1,69 @@
+// What every test program needs to look at a written PDF from outside: the independent readers
+// run as external tools, the bytes of a file, and the data of a compressed stream. Standard
+// library, POSIX and zlib only, so the PDF writer's tests use it without Qt.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+// What a tool printed (standard output and standard error together) and its exit status; -1
+// when it could not be started or did not exit normally.
+struct ToolResult {
+    int ExitCode = -1;
+    std::string Output;
+};
+
+inline ToolResult RunTool(const std::string& command)
+{
+    ToolResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        result.Output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The data of a zlib (FlateDecode) stream as a reader gets it, however large; the test fails
+// unless the data is one complete stream.
+inline std::string Inflate(std::string_view compressed)
+{
+    constexpr std::size_t chunk = 16384;
+    z_stream stream{};
+    EXPECT_EQ(inflateInit(&stream), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    std::string out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        const std::size_t done = out.size();
+        out.resize(done + chunk);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + done);
+        stream.avail_out = static_cast<uInt>(chunk);
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.resize(out.size() - stream.avail_out);
+    }
+    EXPECT_EQ(status, Z_STREAM_END) << zError(status);
+    inflateEnd(&stream);
+    return out;
+}

@@ -3,13 +3,13 @@
 #include "dialogs.h"
 #include "report_window.h"
 #include "ui_assessment_window.h"
+#include "window_placement.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QValidator>
 
 #include <algorithm>
@@ -274,14 +274,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (FCentred)
-        return;
-    FCentred = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnFirstShow(*this, FCentred);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

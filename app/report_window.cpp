@@ -4,10 +4,10 @@
 #include "dialogs.h"
 #include "ui_assessment_window.h"
 #include "ui_report_window.h"
+#include "window_placement.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTime>
 
 #include <cmath>
@@ -58,14 +58,7 @@ void TForm2::Button1Click()
 void TForm2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (FCentred)
-        return;
-    FCentred = true;
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnFirstShow(*this, FCentred);
 }
 
 QString ReportDateText(TDateTime AMoment, const QLocale& ALocale)

@@ -71,6 +71,12 @@ void TPdfCanvasAttribute::SetLeading(float Value)
     FLeading = Value;
 }
 
+void TPdfCanvasAttribute::SelectFont(TPdfFont* AFont)
+{
+    FFont = AFont;
+    FType1Font = dynamic_cast<const TPdfType1Font*>(AFont);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TPdfCanvas: life and page
 
@@ -127,7 +133,7 @@ void TPdfCanvas::RestoreTextState()
     if (const TPdfName* font = FPage->PdfNameByName(kFontKey)) {
         // A page seen before: its state comes back without any operator, since the content
         // stream already holds the operators that set it.
-        FAttr->FFont = GetDoc()->GetFont(font->Value());
+        FAttr->SelectFont(GetDoc()->GetFont(font->Value()));
         FAttr->SetFontSize(SavedReal(*FPage, kFontSizeKey));
         FAttr->SetWordSpace(SavedReal(*FPage, kWordSpaceKey));
         FAttr->SetCharSpace(SavedReal(*FPage, kCharSpaceKey));
@@ -137,7 +143,7 @@ void TPdfCanvas::RestoreTextState()
         return;
     }
     // A new page starts with the values of a fresh PDF page and the default font.
-    FAttr->FFont = nullptr;
+    FAttr->SelectFont(nullptr);
     SetFont("Arial", 10);
     FAttr->SetCharSpace(0);
     FAttr->SetWordSpace(0);
@@ -381,7 +387,7 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize)
         FLine += "Tf\n";
         WriteString(FLine);
     }
-    FAttr->FFont = font;
+    FAttr->SelectFont(font);
     // Checked only now: a refused size leaves the operator written and the font switched.
     FAttr->SetFontSize(ASize);
 }

@@ -13,6 +13,7 @@
 
 class TPdfDoc;
 class TPdfFont;
+class TPdfType1Font;
 
 // 0x00BBGGRR: the lowest byte is red; the top byte is ignored. Negative values (system colour
 // codes of the widget toolkit) draw black.
@@ -51,6 +52,8 @@ public:
 private:
     friend class TPdfCanvas;
 
+    // Makes AFont the current font; a standard font's width table is then read directly.
+    void SelectFont(TPdfFont* AFont);
     // Width and fit share one loop over WinAnsi bytes.
     float TextWidthOfBytes(std::string_view WinAnsi) const;
     int MeasureBytes(std::string_view WinAnsi, float Width) const;
@@ -60,6 +63,9 @@ private:
     float FCharSpace = 0;
     float FFontSize = 0;
     TPdfFont* FFont = nullptr; // owned by the document
+    // FFont when it is a standard font, found once when the font is selected rather than once
+    // per measured word.
+    const TPdfType1Font* FType1Font = nullptr;
     float FLeading = 0;
     std::uint16_t FHorizontalScaling = 0;
 };

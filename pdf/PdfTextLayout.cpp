@@ -91,7 +91,7 @@ void TPdfCanvasAttribute::RequireFont(const char* Operation) const
 float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
 {
     // The standard fonts answer from their table directly, without a virtual call per byte.
-    const auto* type1 = dynamic_cast<const TPdfType1Font*>(FFont);
+    const TPdfType1Font* type1 = FType1Font;
     const std::size_t count = WinAnsi.size();
     float total = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -111,7 +111,7 @@ float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
 
 int TPdfCanvasAttribute::MeasureBytes(std::string_view WinAnsi, float Width) const
 {
-    const auto* type1 = dynamic_cast<const TPdfType1Font*>(FFont);
+    const TPdfType1Font* type1 = FType1Font;
     const std::size_t count = WinAnsi.size();
     float total = 0;
     int fitting = 0;

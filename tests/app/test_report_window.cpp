@@ -37,35 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::string InfoField(const std::string& info, const std::string& field)
-{
-    const std::regex line("(^|\n)" + field + R"(:[ ]*([^\n]*))");
-    std::smatch match;
-    return std::regex_search(info, match, line) ? match[2].str() : std::string("<missing>");
-}
-
-// The names at key positions of the dictionary holding `marker` (values that are names follow
-// their key directly and are skipped).
-std::vector<std::string> KeysOfDictionaryWith(const std::string& pdf, const std::string& marker)
-{
-    const std::size_t at = pdf.find(marker);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t begin = pdf.rfind("<<", at);
-    const std::string dict = pdf.substr(begin + 2, pdf.find(">>", at) - begin - 2);
-    static const std::regex name(R"(/([A-Za-z]+))");
-    std::vector<std::string> keys;
-    bool expectKey = true;
-    for (auto it = std::sregex_iterator(dict.begin(), dict.end(), name); it != std::sregex_iterator(); ++it) {
-        if (it->prefix().str().find_first_not_of(" \r\n") != std::string::npos)
-            expectKey = true;
-        if (expectKey)
-            keys.push_back((*it)[1]);
-        expectKey = !expectKey;
-    }
-    return keys;
-}
-
 // What the readers say about a saved report.
 struct SavedReport {
     std::string Bytes;

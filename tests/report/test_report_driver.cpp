@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The value of one field of pdfinfo's report ("Pages", "Page size", ...).
-std::string InfoField(const std::string& info, const std::string& field)
-{
-    const std::regex line("(^|\n)" + field + R"(:[ ]*([^\n]*))");
-    std::smatch match;
-    return std::regex_search(info, match, line) ? match[2].str() : std::string("<missing>");
-}
-
 // A fresh, empty folder per test under the build tree's scratch folder.
 fs::path ScratchFolder()
 {
@@ -49,31 +41,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The keys of the dictionary that contains `marker`, in file order.
-std::vector<std::string> KeysOfDictionaryWith(const std::string& pdf, const std::string& marker)
-{
-    const std::size_t at = pdf.find(marker);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t begin = pdf.rfind("<<", at);
-    const std::size_t end = pdf.find(">>", at);
-    const std::string dict = pdf.substr(begin + 2, end - begin - 2);
-    std::vector<std::string> keys;
-    // Keys are names followed by a value; values that are names come right after a key.
-    static const std::regex name(R"(/([A-Za-z]+))");
-    bool expectKey = true;
-    for (auto it = std::sregex_iterator(dict.begin(), dict.end(), name); it != std::sregex_iterator(); ++it) {
-        const std::string between = it->prefix().str();
-        const bool valueBefore = between.find_first_not_of(" \r\n") != std::string::npos;
-        if (valueBefore)
-            expectKey = true;
-        if (expectKey)
-            keys.push_back((*it)[1]);
-        expectKey = !expectKey;
-    }
-    return keys;
 }
 
 // A report page with one panel and one label: enough for the driver to print.

@@ -1,6 +1,7 @@
 // What every test program needs to look at a written PDF from outside: the independent readers
-// run as external tools, the bytes of a file, and the data of a compressed stream. Standard
-// library, POSIX and zlib only, so the PDF writer's tests use it without Qt.
+// run as external tools and the fields of their reports, the bytes of a file, the keys of a
+// dictionary and the data of a compressed stream. Standard library, POSIX and zlib only, so the
+// PDF writer's tests use it without Qt.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What a tool printed (standard output and standard error together) and its exit status; -1
 // when it could not be started or did not exit normally.
@@ -66,4 +69,35 @@ inline std::string Inflate(std::string_view compressed)
     EXPECT_EQ(status, Z_STREAM_END) << zError(status);
     inflateEnd(&stream);
     return out;
+}
+
+// The value of one field of pdfinfo's report ("Pages", "Page size", ...); "<missing>" when the
+// report has no such field.
+inline std::string InfoField(const std::string& info, const std::string& field)
+{
+    const std::regex line("(^|\n)" + field + R"(:[ ]*([^\n]*))");
+    std::smatch match;
+    return std::regex_search(info, match, line) ? match[2].str() : std::string("<missing>");
+}
+
+// The names at key positions of the dictionary holding `marker`, in file order (values that are
+// names follow their key directly and are skipped).
+inline std::vector<std::string> KeysOfDictionaryWith(const std::string& pdf, const std::string& marker)
+{
+    const std::size_t at = pdf.find(marker);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t begin = pdf.rfind("<<", at);
+    const std::string dict = pdf.substr(begin + 2, pdf.find(">>", at) - begin - 2);
+    static const std::regex name(R"(/([A-Za-z]+))");
+    std::vector<std::string> keys;
+    bool expectKey = true;
+    for (auto it = std::sregex_iterator(dict.begin(), dict.end(), name); it != std::sregex_iterator(); ++it) {
+        if (it->prefix().str().find_first_not_of(" \r\n") != std::string::npos)
+            expectKey = true;
+        if (expectKey)
+            keys.push_back((*it)[1]);
+        expectKey = !expectKey;
+    }
+    return keys;
 }

@@ -10,9 +10,10 @@
 
 class TPdfDestination; // PdfOutlines.h
 
-enum TPdfPageLayout { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
-enum TPdfPageMode { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
-enum TPdfViewerPreference { vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow };
+// Fixed underlying type: stored settings may hold any number, which the setters then judge.
+enum TPdfPageLayout : int { plSinglePage, plOneColumn, plTwoColumnLeft, plTwoColumnRight };
+enum TPdfPageMode : int { pmUseNone, pmUseOutlines, pmUseThumbs, pmFullScreen };
+enum TPdfViewerPreference : int { vpHideToolbar, vpHideMenubar, vpHideWindowUI, vpFitWindow, vpCenterWindow };
 
 // A set of viewer preferences in one byte: bit i holds the preference of ordinal i.
 class TPdfViewerPreferences {

@@ -10,20 +10,23 @@
 namespace PRTypes {
 Q_NAMESPACE
 
+// The enumerations have a fixed underlying type: a window description may hold any number, and
+// the setters must be able to look at it before refusing it.
+
 // Where a control sits inside its parent (the toolkit's alignment of a control).
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAlign : int { alNone, alTop, alBottom, alLeft, alRight, alClient };
 Q_ENUM_NS(TAlign)
 
 // Order in which the cells of a grid panel print.
-enum TPrintDirection { pdHorz, pdVert };
+enum TPrintDirection : int { pdHorz, pdVert };
 Q_ENUM_NS(TPrintDirection)
 
 // Font family of a text item.
-enum TPRFontName { fnFixedWidth, fnArial, fnTimesRoman };
+enum TPRFontName : int { fnFixedWidth, fnArial, fnTimesRoman };
 Q_ENUM_NS(TPRFontName)
 
 // Horizontal alignment of a label; the ordinals match the PDF canvas's alignment.
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TAlignment : int { taLeftJustify, taRightJustify, taCenter };
 Q_ENUM_NS(TAlignment)
 
 } // namespace PRTypes

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "find_component.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -63,15 +64,6 @@ struct TControls {
     QRadioButton* RadioButton9 = nullptr;
     QFrame* Shape1 = nullptr;
 };
-
-template <class T>
-T* Find(QWidget* form, const char* name)
-{
-    T* widget = form->findChild<T*>(QString::fromLatin1(name));
-    if (!widget)
-        ADD_FAILURE() << "no control " << name;
-    return widget;
-}
 
 TControls ControlsOf(QWidget* form)
 {

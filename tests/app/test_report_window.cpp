@@ -4,6 +4,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "find_component.h"
 #include "report_window.h"
 #include "PReport.h"
 
@@ -57,16 +58,6 @@ SavedReport ReadBack(const fs::path& path)
     const ToolResult images = RunTool("pdfimages -list " + quoted);
     EXPECT_EQ(images.ExitCode, 0) << images.Output;
     return {ReadBytes(path), info.Output, text.Output, images.Output};
-}
-
-// A component by its design name; the test fails when it is missing.
-template <class T>
-T* Find(QObject* window, const char* name)
-{
-    T* found = window->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        ADD_FAILURE() << "no component " << name;
-    return found;
 }
 
 // The report window's components, found by their design names.

@@ -1,7 +1,7 @@
 // The twelve standard Type 1 fonts: registry names, font dictionaries, width tables.
 #include "PdfFonts.h"
 #include "PdfXref.h"
-#include "pdf_tools.h"
+#include "pdf_object_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +52,6 @@ std::unique_ptr<TPdfType1Font> MakeFont(TPdfXref& xref, const std::string& name)
     return owned;
 }
 
-std::string ValueBytes(TPdfObject& object)
-{
-    TPdfMemoryStream stream;
-    object.WriteValueToStream(stream);
-    return std::string(stream.View());
-}
-
 class FontsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +86,7 @@ TEST_F(FontsTest, EachFontBuildsItsIndirectDictionary)
 
         // The document adds the resource name after the font's own entries; Widths is never written.
         data->AddItem("Name", TPdfName::CreateName("F0"));
-        EXPECT_EQ(ValueBytes(*data), std::string("1 0 obj\r\n"
+        EXPECT_EQ(Definition(*data), std::string("1 0 obj\r\n"
                                                  "<<\r\n/Type /Font\r\n/Subtype /Type1\r\n/Encoding /WinAnsiEncoding\r\n"
                                                  "/FirstChar 32\r\n/LastChar 255\r\n/BaseFont /")
                                          + expected.BaseFont + "\r\n/Name /F0\r\n>>\r\nendobj\r\n");

@@ -3,7 +3,7 @@
 #include "PdfFonts.h"
 #include "PdfImages.h"
 #include "PdfXref.h"
-#include "pdf_tools.h"
+#include "pdf_object_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,26 +12,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-std::string Written(TPdfObject& object)
-{
-    TPdfMemoryStream stream;
-    if (object.ObjectType() == otIndirectObject)
-        object.WriteValueToStream(stream);
-    else
-        object.WriteToStream(stream);
-    return std::string(stream.View());
-}
-
-// The data of a written stream, inflated: what a PDF reader gets.
-std::string ReaderSamples(TPdfImage& image)
-{
-    const std::string written = Written(image);
-    const std::size_t start = written.find(">>\r\nstream\r\n") + 12;
-    const std::size_t end = written.rfind("\nendstream");
-    EXPECT_EQ(end - start, std::size_t(image.Attributes()->PdfNumberByName("Length")->Value()));
-    return Inflate(std::string_view(written).substr(start, end - start));
-}
 
 std::string Bytes(std::initializer_list<int> values)
 {

@@ -1,7 +1,7 @@
 // Serialisation of the PDF value objects, containers and streams, byte for byte.
 #include "PdfTypes.h"
 #include "PdfXref.h"
-#include "pdf_tools.h"
+#include "pdf_object_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,20 +9,6 @@
 #include <functional>
 
 namespace {
-
-std::string InPlace(TPdfObject& object)
-{
-    TPdfMemoryStream stream;
-    object.WriteToStream(stream);
-    return stream.Bytes();
-}
-
-std::string Definition(TPdfObject& object)
-{
-    TPdfMemoryStream stream;
-    object.WriteValueToStream(stream);
-    return stream.Bytes();
-}
 
 // Reports its own destruction, to see what a container frees.
 class TProbe : public TPdfNull {

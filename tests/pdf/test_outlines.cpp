@@ -1,5 +1,6 @@
 // Destination arrays, the outline tree and the catalog's open action.
 #include "document_testing.h"
+#include "pdf_object_bytes.h"
 
 #include <gmock/gmock.h>
 
@@ -7,13 +8,6 @@ using namespace document_testing;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string Serialized(TPdfObject& object)
-{
-    TPdfMemoryStream stream;
-    object.WriteToStream(stream);
-    return stream.Bytes();
-}
 
 class OutlinesTest : public DocumentTest {
 protected:
@@ -53,7 +47,7 @@ TEST_F(OutlinesTest, DestinationArraysByType)
         for (int i = 0; i < 4; ++i)
             destination.SetElement(i, c.Values[static_cast<std::size_t>(i)]);
         destination.SetZoom(c.Zoom);
-        EXPECT_EQ(Serialized(*destination.GetValue()), c.Expected);
+        EXPECT_EQ(InPlace(*destination.GetValue()), c.Expected);
         EXPECT_EQ(destination.GetElement(3), c.Values[3]);
     }
 }
@@ -62,7 +56,7 @@ TEST_F(OutlinesTest, NegativeZoomBecomesZeroAndStays)
 {
     TPdfDestination destination(&Doc, Page, dtXYZ);
     destination.SetZoom(-1);
-    EXPECT_EQ(Serialized(*destination.GetValue()), "[5 0 R /XYZ 0 0 0 ]");
+    EXPECT_EQ(InPlace(*destination.GetValue()), "[5 0 R /XYZ 0 0 0 ]");
     EXPECT_EQ(destination.Zoom(), 0);
     EXPECT_THROW(destination.GetElement(4), EPdfInvalidValue);
 }

@@ -5,7 +5,7 @@
 #include "PdfImages.h"
 #include "PictureLoader.h"
 #include "QtPicture.h"
-#include "pdf_tools.h"
+#include "pdf_object_bytes.h"
 
 #include <QFile>
 #include <gmock/gmock.h>
@@ -18,19 +18,6 @@ namespace {
 
 const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/logo.jpg");
 const QString kBanner = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/banner.png");
-
-// What a reader inflates from the stream as written into a file.
-std::string WrittenSamples(TPdfImage& image)
-{
-    TPdfMemoryStream stream;
-    if (image.ObjectType() == otIndirectObject)
-        image.WriteValueToStream(stream);
-    else
-        image.WriteToStream(stream);
-    const std::string_view written = stream.View();
-    const std::size_t start = written.find(">>\r\nstream\r\n") + 12;
-    return Inflate(written.substr(start, written.rfind("\nendstream") - start));
-}
 
 // The decoded pixels of a picture as packed bytes, in the order a PDF image holds them.
 std::string PackedRows(const QImage& image, QImage::Format format, int bytesPerPixel)
@@ -181,7 +168,7 @@ TEST_F(ImageFile, TheLogoBecomesAnOpaqueDeviceRgbImageOfItsDecodedPixels)
     EXPECT_EQ(attributes->PdfNumberByName("BitsPerComponent")->Value(), 8);
     EXPECT_EQ(attributes->ValueByName("SMask"), nullptr);
     EXPECT_EQ(image->Stream().Size(), 179955u);
-    EXPECT_EQ(WrittenSamples(*image), PackedRows(logo, QImage::Format_RGB888, 3));
+    EXPECT_EQ(ReaderSamples(*image), PackedRows(logo, QImage::Format_RGB888, 3));
 }
 
 TEST_F(ImageFile, TheBannerGetsASoftMaskOfItsAlphaBytesAndAnOpaqueCopyNone)
@@ -198,8 +185,8 @@ TEST_F(ImageFile, TheBannerGetsASoftMaskOfItsAlphaBytesAndAnOpaqueCopyNone)
     EXPECT_EQ(mask->Attributes()->PdfNumberByName("Width")->Value(), 538);
     EXPECT_EQ(mask->Attributes()->PdfNumberByName("Height")->Value(), 73);
     const auto [colour, alpha] = ColourAndAlpha(banner);
-    EXPECT_EQ(WrittenSamples(*mask), alpha);
-    EXPECT_EQ(WrittenSamples(*image), colour);
+    EXPECT_EQ(ReaderSamples(*mask), alpha);
+    EXPECT_EQ(ReaderSamples(*image), colour);
 
     // The same pixels, all opaque, in a format that still has an alpha channel.
     QImage opaque = banner.convertToFormat(QImage::Format_ARGB32);
@@ -215,13 +202,13 @@ TEST_F(ImageFile, PalettePicturesBecomeIndexedImagesOfTheirIndexes)
     const TLoadedPicture fourBit = LoadPicture(FourBitBitmap());
     ASSERT_EQ(fourBit.Image.colorCount(), 16);
     TPdfImage* image = Add("FourBit", fourBit.Image);
-    EXPECT_EQ(WrittenSamples(*image), std::string("\x00\x01\x02\x03\x0F\x0E\x0D\x0C", 8));
+    EXPECT_EQ(ReaderSamples(*image), std::string("\x00\x01\x02\x03\x0F\x0E\x0D\x0C", 8));
     TPdfMemoryStream table;
     image->Attributes()->PdfArrayByName("ColorSpace")->WriteToStream(table);
     EXPECT_THAT(std::string(table.View()), ::testing::StartsWith("[/Indexed /DeviceRGB 255 <FF0000 EF0010 DF0020 "));
 
     TPdfImage* mono = Add("Mono", Mono());
-    EXPECT_EQ(WrittenSamples(*mono).substr(0, 9), std::string("\x01\0\0\0\0\0\0\0\0", 9));
+    EXPECT_EQ(ReaderSamples(*mono).substr(0, 9), std::string("\x01\0\0\0\0\0\0\0\0", 9));
 }
 
 TEST_F(ImageFile, DamagedPictureDataAddsNothing)

@@ -30,3 +30,16 @@ bool RunGuarded(Deliver&& deliver) noexcept
         return false;
     }
 }
+
+// A slot that runs `handler` under the error handler. An exception must not unwind through Qt's
+// signal delivery, which is not written for it, so a command's error is caught where Qt calls it.
+template <class Handler>
+auto Guarded(Handler handler)
+{
+    return [handler = std::move(handler)] {
+        RunGuarded([&] {
+            handler();
+            return true;
+        });
+    };
+}

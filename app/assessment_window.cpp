@@ -1,5 +1,6 @@
 #include "assessment_window.h"
 
+#include "application.h"
 #include "dialogs.h"
 #include "report_window.h"
 #include "ui_assessment_window.h"
@@ -104,9 +105,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
 
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(ui->Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(ui->Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
 
     FormCreate();
 }

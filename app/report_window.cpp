@@ -1,5 +1,6 @@
 #include "report_window.h"
 
+#include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "ui_assessment_window.h"
@@ -38,7 +39,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 {
     InitReportResources();
     ui->setupUi(this);
-    connect(ui->Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
 }
 
 TForm2::~TForm2() = default;

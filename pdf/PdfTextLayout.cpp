@@ -77,6 +77,26 @@ bool EndsWith(std::string_view text, std::string_view tail) noexcept
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// GetNextWord as a view into S: the layout walks every word of a block, and a view costs no copy.
+std::string_view NextWord(std::string_view S, int& Index) noexcept
+{
+    const auto length = static_cast<int>(S.size());
+    if (Index < 1)
+        Index = 1;
+    if (Index > length)
+        return {};
+    int i = Index;
+    while (true) {
+        const char c = S[static_cast<std::size_t>(i - 1)];
+        if (c == ' ' || (c == '\n' && i >= 2 && S[static_cast<std::size_t>(i - 2)] == '\r') || i == length)
+            break;
+        ++i;
+    }
+    const std::string_view word = S.substr(static_cast<std::size_t>(Index - 1), static_cast<std::size_t>(i - Index + 1));
+    Index = i + 1;
+    return word;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -149,21 +169,7 @@ int TPdfCanvasAttribute::MeasureText(std::string_view Text, float Width) const
 
 std::string TPdfCanvas::GetNextWord(std::string_view S, int& Index)
 {
-    const auto length = static_cast<int>(S.size());
-    if (Index < 1)
-        Index = 1;
-    if (Index > length)
-        return {};
-    int i = Index;
-    while (true) {
-        const char c = S[static_cast<std::size_t>(i - 1)];
-        if (c == ' ' || (c == '\n' && i >= 2 && S[static_cast<std::size_t>(i - 2)] == '\r') || i == length)
-            break;
-        ++i;
-    }
-    std::string word(S.substr(static_cast<std::size_t>(Index - 1), static_cast<std::size_t>(i - Index + 1)));
-    Index = i + 1;
-    return word;
+    return std::string(NextWord(S, Index));
 }
 
 void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view Text, TPdfAlignment Alignment, bool Clipping)
@@ -250,25 +256,31 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
         Fill();
     };
 
+    // A line is always a run of whole consecutive words of Text, so it is kept as a view: start
+    // and length, without copying a byte.
     const auto textLength = static_cast<int>(Text.size());
     int index = 1;
-    std::string line = GetNextWord(Text, index);
-    xPos += TextWidth(line);
-    if (EndsWith(line, " "))
+    std::size_t lineStart = 0;
+    std::size_t lineSize = NextWord(Text, index).size();
+    const auto line = [&] { return Text.substr(lineStart, lineSize); };
+    xPos += TextWidth(line());
+    if (EndsWith(line(), " "))
         xPos += wordSpace;
 
     while (index <= textLength) {
         bool forcedBreak = false;
-        if (line.size() >= 2 && EndsWith(line, "\r\n")) {
-            line.resize(line.size() - 2);
+        if (lineSize >= 2 && EndsWith(line(), "\r\n")) {
+            lineSize -= 2;
             forcedBreak = true;
         }
-        const std::string word = GetNextWord(Text, index);
+        const auto wordStart = static_cast<std::size_t>(index - 1);
+        const std::string_view word = NextWord(Text, index);
         const float wordWidth = TextWidth(word);
         if ((WordWrap && xPos + wordWidth > ARect.Right) || forcedBreak) {
-            if (!line.empty())
-                writeLine(line);
-            line.clear();
+            if (lineSize != 0)
+                writeLine(line());
+            lineStart = wordStart;
+            lineSize = 0;
             if (!underline)
                 MoveToNextLine();
             ARect.Top -= leading;
@@ -281,11 +293,11 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
         xPos += wordWidth;
         if (EndsWith(word, " "))
             xPos += wordSpace;
-        line += word;
+        lineSize += word.size();
     }
 
-    if (!line.empty())
-        writeLine(line);
+    if (lineSize != 0)
+        writeLine(line());
     if (!underline)
         EndText();
 }

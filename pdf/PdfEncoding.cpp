@@ -150,8 +150,14 @@ std::string _FloatToStrR(long double value)
         return "0";
     // Rounded at extended precision so that halves go up, toward plus infinity.
     const long double hundredths = std::floor(value * 100.0L + 0.5L);
-    if (std::fabs(hundredths) >= 9.0e18L)
-        return _FloatToStrReal(static_cast<double>(value));
+    if (std::fabs(hundredths) >= 9.0e18L) {
+        // Beyond what readers hold as an integer (qpdf refuses such an operand): written with a
+        // decimal point, so that it reads as a real.
+        std::string real = _FloatToStrReal(static_cast<double>(value));
+        if (real.find('.') == std::string::npos)
+            real += ".0";
+        return real;
+    }
     const auto n = static_cast<std::int64_t>(hundredths);
     const std::uint64_t magnitude = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
     std::string result;

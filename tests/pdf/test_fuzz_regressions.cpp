@@ -1,5 +1,8 @@
 // Inputs the fuzz targets found faults with, kept so that the faults stay fixed.
 #include "document_testing.h"
+#include "pdf_tools.h"
+
+#include <limits>
 
 namespace {
 
@@ -44,5 +47,37 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"BeyondUnicode", "\xF4\x90\x80\x80" "ab", "?a"},
         CutCase{"Ascii", "abc", "ab"}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.Name); });
+
+// Content operands beyond the range of a 64-bit integer (reachable through the canvas with absurd
+// coordinates) are written with a decimal point: as integers, qpdf refuses the whole file.
+TEST(FloatToStrR, ValuesBeyondIntegerRangeAreWrittenAsReals)
+{
+    const struct {
+        long double Value;
+        const char* Expected;
+    } cases[] = {
+        {1e20L, "100000000000000000000.0"},
+        {-1.5e20L, "-150000000000000000000.0"},
+        {std::numeric_limits<float>::max(), "340282346638529000000000000000000000000.0"},
+        {1e16L, "10000000000000000"}, // still an integer that readers hold
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(_FloatToStrR(c.Value), c.Expected) << static_cast<double>(c.Value);
+}
+
+TEST_F(DocumentTest, HugeCoordinatesStillGiveAFileThatQpdfAccepts)
+{
+    TPdfCanvas& canvas = StartDocument();
+    canvas.MoveTo(6.6819871642499e22f, -std::numeric_limits<float>::max());
+    canvas.LineTo(std::numeric_limits<float>::max(), 1e30f);
+    canvas.MultilineTextRect(_PdfRect(-1e25f, 1e25f, 1e26f, 0), "Peso ideal (kg)", true);
+    const std::string bytes = Save();
+
+    const std::string path = std::string(ORVANTA_TEST_TMP) + "/huge_coordinates.pdf";
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const ToolResult check = RunTool("qpdf --check '" + path + "'");
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+    EXPECT_THAT(check.Output, HasSubstr("No syntax or stream encoding errors found"));
+}
 
 } // namespace

@@ -217,7 +217,12 @@ void CheckNumbers(std::string_view input)
     double value;
     std::memcpy(&value, input.data(), sizeof value);
 
-    const std::string content = _FloatToStrR(value);
+    std::string content = _FloatToStrR(value);
+    if (std::isfinite(value) && std::fabs(value) >= 9.3e18)
+        Check(content.find('.') != std::string::npos, "_FloatToStrR wrote an integer beyond the 64-bit range", input);
+    // Beyond the 64-bit integer range the text ends in ".0", so that readers take it as a real.
+    if (std::fabs(value) >= 9e16 && content.size() > 2 && content.substr(content.size() - 2) == ".0")
+        content.resize(content.size() - 2);
     Check(IsPlainDecimal(content, 2), "_FloatToStrR is not a plain decimal", input);
     Check(content != "-0", "_FloatToStrR wrote a negative zero", input);
     if (std::isfinite(value) && std::fabs(value) < 1e13)

@@ -15,12 +15,16 @@
 // Values out of range are refused by the setters with EError; that is documented behaviour and
 // the run goes on with the values that were accepted. Crashes, sanitizer reports, time-outs and
 // the broken properties below are findings.
+//
+// With FUZZ_SAVE_DIR set, every saved document is also written there (1.pdf, 2.pdf, ...), so a
+// corpus can be replayed once and the files checked with independent readers such as qpdf.
 #include "PdfDoc.h"
 #include "PdfFonts.h"
 #include "sanitizer_options.h"
 
 #include <array>
 #include <bit>
+#include <fstream>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +114,17 @@ std::string_view ContentSince(const TPdfCanvas& canvas, std::size_t from)
 
 std::size_t ContentSize(const TPdfCanvas& canvas) { return canvas.Contents() ? canvas.Contents()->Stream().Size() : 0; }
 
+const char* gSaveDir = nullptr;
+int gSaved = 0;
+
+void KeepFile(std::string_view file)
+{
+    if (!gSaveDir)
+        return;
+    std::ofstream out(std::string(gSaveDir) + "/" + std::to_string(++gSaved) + ".pdf", std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -117,6 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     PdfRegisterStandardFonts();
     // A fixed clock keeps runs repeatable and the dates cheap.
     SetClockForTesting([] { return EncodeDateTime(2024, 1, 31, 23, 59, 59, 0); });
+    gSaveDir = std::getenv("FUZZ_SAVE_DIR");
     return 0;
 }
 
@@ -193,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         doc.SaveToStream(file);
         if (file.View().substr(0, 8) != "%PDF-1.2" || file.View().find("%%EOF") == std::string_view::npos)
             Fail("the saved document lacks its header or end marker");
+        KeepFile(file.View());
     });
     return 0;
 }

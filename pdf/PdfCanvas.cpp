@@ -292,7 +292,7 @@ void TPdfCanvas::ShowText(std::string_view S)
         return;
     FLine.clear();
     FLine.push_back('(');
-    FLine += _EscapeText(S);
+    _AppendEscapedText(S, FLine);
     FLine += ") Tj\n";
     WriteString(FLine);
 }

@@ -71,6 +71,32 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
+// The letter after the backslash of a byte that a literal string escapes, or 0.
+char EscapeOf(char c)
+{
+    switch (c) {
+    case '(': return '(';
+    case ')': return ')';
+    case '\\': return '\\';
+    case '\r': return 'r';
+    case '\n': return 'n';
+    case '\t': return 't';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    default: return 0;
+    }
+}
+
+void AppendEscapedByte(char c, std::string& target)
+{
+    if (const char escaped = EscapeOf(c)) {
+        target.push_back('\\');
+        target.push_back(escaped);
+    } else {
+        target.push_back(c);
+    }
+}
+
 void AppendInt(std::string& target, std::int64_t value)
 {
     char buffer[24];
@@ -118,30 +144,28 @@ std::string _UTF8ToWinAnsi(std::string_view text, char replacement)
 
 std::string _EscapeText(std::string_view text)
 {
-    const std::string bytes = _UTF8ToWinAnsi(text, '?');
     std::string result;
-    result.reserve(bytes.size() + 8);
-    for (const char c : bytes) {
-        char escaped = 0;
-        switch (c) {
-        case '(': escaped = '('; break;
-        case ')': escaped = ')'; break;
-        case '\\': escaped = '\\'; break;
-        case '\r': escaped = 'r'; break;
-        case '\n': escaped = 'n'; break;
-        case '\t': escaped = 't'; break;
-        case '\b': escaped = 'b'; break;
-        case '\f': escaped = 'f'; break;
-        default: break;
-        }
-        if (escaped != 0) {
-            result.push_back('\\');
-            result.push_back(escaped);
-        } else {
-            result.push_back(c);
-        }
-    }
+    result.reserve(text.size() + 8);
+    _AppendEscapedText(text, result);
     return result;
+}
+
+void _AppendEscapedText(std::string_view text, std::string& target)
+{
+    if (!IsAscii(text)) {
+        DecodeUtf8(text, [&target](char16_t unit) { AppendEscapedByte(CP1252(unit, '?'), target); });
+        return;
+    }
+    // ASCII is its own WinAnsi form: runs without a byte to escape are copied whole.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (EscapeOf(text[i]) == 0)
+            continue;
+        target.append(text.data() + start, i - start);
+        AppendEscapedByte(text[i], target);
+        start = i + 1;
+    }
+    target.append(text.data() + start, text.size() - start);
 }
 
 std::string _FloatToStrR(long double value)

@@ -77,9 +77,12 @@ void TPdfReal::InternalWriteStream(TPdfMemoryStream& stream) { stream.Write(_Flo
 
 void TPdfText::InternalWriteStream(TPdfMemoryStream& stream)
 {
-    stream.WriteChar('(');
-    stream.Write(_EscapeText(FValue));
-    stream.WriteChar(')');
+    std::string literal;
+    literal.reserve(FValue.size() + 2);
+    literal.push_back('(');
+    _AppendEscapedText(FValue, literal);
+    literal.push_back(')');
+    stream.Write(literal);
 }
 
 std::string TPdfName::EscapeName(std::string_view value)

@@ -403,6 +403,8 @@ public:
 void _WriteString(std::string_view text, TPdfMemoryStream& stream);
 // WinAnsi bytes of the UTF-8 text with literal-string escapes, without the parentheses.
 std::string _EscapeText(std::string_view text);
+// The same bytes appended to target, for writers that build an operator in a reused buffer.
+void _AppendEscapedText(std::string_view text, std::string& target);
 // One byte per UTF-16 code unit of the UTF-8 text; malformed UTF-8 gives "?".
 std::string _UTF8ToWinAnsi(std::string_view text, char replacement = '?');
 // The Windows-1252 byte of a UTF-16 code unit, or the replacement.

@@ -72,9 +72,15 @@ std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
-bool EndsWith(std::string_view text, std::string_view tail) noexcept
+// How a word ends: with a blank, or with the CR LF of a line break. Asked twice per word.
+bool EndsWithBlank(std::string_view text) noexcept
 {
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+    return !text.empty() && text.back() == ' ';
+}
+
+bool EndsWithLineBreak(std::string_view text) noexcept
+{
+    return text.size() >= 2 && text[text.size() - 2] == '\r' && text.back() == '\n';
 }
 
 // GetNextWord as a view into S: the layout walks every word of a block, and a view costs no copy.
@@ -264,12 +270,12 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
     std::size_t lineSize = NextWord(Text, index).size();
     const auto line = [&] { return Text.substr(lineStart, lineSize); };
     xPos += TextWidth(line());
-    if (EndsWith(line(), " "))
+    if (EndsWithBlank(line()))
         xPos += wordSpace;
 
     while (index <= textLength) {
         bool forcedBreak = false;
-        if (lineSize >= 2 && EndsWith(line(), "\r\n")) {
+        if (EndsWithLineBreak(line())) {
             lineSize -= 2;
             forcedBreak = true;
         }
@@ -291,7 +297,7 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
             xPos = ARect.Left;
         }
         xPos += wordWidth;
-        if (EndsWith(word, " "))
+        if (EndsWithBlank(word))
             xPos += wordSpace;
         lineSize += word.size();
     }

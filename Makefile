@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
-.PHONY: setup build run test test-sanitize bench package fuzz clean
+.PHONY: setup build run test test-sanitize valgrind bench package fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -28,6 +28,11 @@ test-sanitize: setup
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_SANITIZE=ON -DORVANTA_BUILD_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
 	QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure --no-tests=error -j $(JOBS)
+
+# The end-to-end report test (assessment, report window, saved PDF) under valgrind's leak checker.
+valgrind: build
+	cd $(BUILD)/tests && QT_QPA_PLATFORM=offscreen valgrind --leak-check=full --error-exitcode=1 \
+	  ./app_test_report_window --gtest_filter=ReportWindow.WorkedExampleEndToEnd
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -94,28 +94,53 @@ protected:
         SetRandomForTesting({});
     }
 
+    // The assessment window with the worked example entered and calculated, and the report
+    // window that the "&PDF" command composes from it.
+    TForm2* ComposeWorkedExample()
+    {
+        Form = std::make_unique<TForm1>();
+        const struct {
+            const char* Field;
+            QString Text;
+        } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
+                       {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
+        for (const auto& entry : entries)
+            Form->findChild<QLineEdit*>(QLatin1String(entry.Field))->setText(entry.Text);
+        for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
+            Form->findChild<QRadioButton*>(QLatin1String(choice))->setChecked(true);
+        Form->Button1Click();
+        return ComposeReport(*Form);
+    }
+
+    // The saved file's bytes, once the independent readers have opened it.
+    std::string ReadCheckedFile()
+    {
+        std::string output;
+        EXPECT_EQ(RunTool("qpdf --check '" + File.string() + "'", &output), 0) << output;
+        EXPECT_EQ(RunTool("pdfinfo '" + File.string() + "'", &output), 0) << output;
+        EXPECT_EQ(RunTool("pdftotext -layout '" + File.string() + "' -", &output), 0) << output;
+        EXPECT_NE(output.find("Nombre del Paciente: Ana"), std::string::npos) << output;
+        return ReadBytes(File);
+    }
+
+    static std::string Sha256(const std::string& bytes)
+    {
+        return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256)
+            .toHex()
+            .toStdString();
+    }
+
     fs::path File;
     std::vector<QString> Errors;
     TDialogsOverride RestoreDialogs;
+    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(ReportGolden, WorkedExampleFileIsUnchangedToTheByte)
 {
     ASSERT_EQ(QLocale::system().name(), u"es_ES"_s) << "the locale must be pinned before the application starts";
 
-    TForm1 form;
-    const struct {
-        const char* Field;
-        QString Text;
-    } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
-                   {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
-    for (const auto& entry : entries)
-        form.findChild<QLineEdit*>(QLatin1String(entry.Field))->setText(entry.Text);
-    for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
-        form.findChild<QRadioButton*>(QLatin1String(choice))->setChecked(true);
-    form.Button1Click();
-
-    TForm2* report = ComposeReport(form);
+    TForm2* report = ComposeWorkedExample();
     ASSERT_NE(report, nullptr);
     // The inputs of the file, checked on their own so that a failure says which one moved.
     EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel2"_s)->Caption(), u"Nombre del Paciente: Ana"_s);
@@ -128,18 +153,28 @@ TEST_F(ReportGolden, WorkedExampleFileIsUnchangedToTheByte)
     report->Button1Click();
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
     ASSERT_TRUE(fs::exists(File));
-    const std::string bytes = ReadBytes(File);
-
-    std::string output;
-    EXPECT_EQ(RunTool("qpdf --check '" + File.string() + "'", &output), 0) << output;
-    EXPECT_EQ(RunTool("pdfinfo '" + File.string() + "'", &output), 0) << output;
-    EXPECT_EQ(RunTool("pdftotext -layout '" + File.string() + "' -", &output), 0) << output;
-    EXPECT_NE(output.find("Nombre del Paciente: Ana"), std::string::npos) << output;
-
-    const QByteArray sha256 =
-        QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())), QCryptographicHash::Sha256).toHex();
+    const std::string bytes = ReadCheckedFile();
     EXPECT_EQ(bytes.size(), 77313u);
-    EXPECT_EQ(sha256.toStdString(), "a276e70853eac1330136df731c189d0fcbd23e45a550f50a2be31b47fc7cb940");
+    EXPECT_EQ(Sha256(bytes), "a276e70853eac1330136df731c189d0fcbd23e45a550f50a2be31b47fc7cb940");
+}
+
+// The same page printed three times into one document through the report window's driver: the
+// later pages go through whatever the page and the writer keep from the first.
+TEST_F(ReportGolden, ThreePagesOfTheWorkedExampleAreUnchangedToTheByte)
+{
+    TForm2* report = ComposeWorkedExample();
+    ASSERT_NE(report, nullptr);
+    TPReport& driver = *report->findChild<TPReport*>(u"PReport1"_s);
+    TPRPage* page = report->findChild<TPRPage*>(u"PRPage1"_s);
+    driver.SetFileName(File.string());
+    driver.BeginDoc();
+    for (int i = 0; i < 3; ++i)
+        driver.Print(page);
+    driver.EndDoc();
+
+    const std::string bytes = ReadCheckedFile();
+    EXPECT_EQ(bytes.size(), 80021u);
+    EXPECT_EQ(Sha256(bytes), "89d5a430bba3791753592b5eb1b20bde00023901afd99051d0fda8420dd82cad");
 }
 
 } // namespace

@@ -70,6 +70,36 @@ private:
     std::uint16_t FHorizontalScaling = 0;
 };
 
+// The operators one MultilineTextRect wrote, together with everything they depend on: the text,
+// the rectangle, wrapping, the text state and the metrics of the font. A report printing the same
+// block on many pages lays it out once and then only copies the bytes. Callers keep one per
+// block; TPdfCanvas alone reads and fills it.
+class TPdfTextBlockCache {
+private:
+    friend class TPdfCanvas;
+
+    struct TKey {
+        // Reals by their bit patterns, so that only identical inputs match.
+        std::array<std::uint32_t, 4> Rect{};
+        std::uint32_t FontSize = 0;
+        std::uint32_t CharSpace = 0;
+        std::uint32_t WordSpace = 0;
+        std::uint32_t Leading = 0;
+        std::uint16_t HorizontalScaling = 0;
+        bool WordWrap = false;
+        bool Underline = false;
+        std::int32_t UnderlinePosition = 0;
+        std::int32_t UnderlineThickness = 0;
+        std::array<std::uint16_t, 256> CharWidths{};
+        bool operator==(const TKey&) const = default;
+    };
+
+    bool FValid = false;
+    TKey FKey;
+    std::string FText;
+    std::string FBytes;
+};
+
 // Writes the content stream of the page that its document added last. Operators end with LF;
 // real operands are written with _FloatToStrR.
 class TPdfCanvas {
@@ -153,6 +183,9 @@ public:
     // with WordWrap, before a word that would pass the right edge. Lines are cut at the right
     // edge; lines that would pass the bottom are dropped.
     void MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap);
+    // The same block, copied from ACache when it was laid out there with the same inputs, and
+    // recorded into ACache otherwise. The bytes written are exactly those of the plain call.
+    void MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap, TPdfTextBlockCache& ACache);
     // Text running upwards from (X, Y).
     void TextOutRotatedUp(float X, float Y, std::string_view Text);
     // Draws the registered XObject scaled to AWidth x AHeight with its lower left at (X, Y).

@@ -61,6 +61,8 @@ public:
 
     // The table entry of one byte code, for measuring loops that already hold the byte.
     int CharWidth(unsigned char code) const noexcept { return FArray[code]; }
+    // The whole table: all that measuring with this font depends on.
+    const std::array<std::uint16_t, 256>& CharWidths() const noexcept { return FArray; }
     std::uint8_t FirstChar() const noexcept { return FFirstChar; }
     std::uint8_t LastChar() const noexcept { return FLastChar; }
 

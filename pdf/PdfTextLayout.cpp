@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -306,6 +307,43 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
         writeLine(line());
     if (!underline)
         EndText();
+}
+
+void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap, TPdfTextBlockCache& ACache)
+{
+    // Only a standard font measures by its width table alone; any other font, or a canvas that
+    // writes nothing, takes the plain way.
+    const TPdfType1Font* font = FAttr->FType1Font;
+    if (!font || !FContents || FIsVirtual) {
+        MultilineTextRect(ARect, Text, WordWrap);
+        return;
+    }
+    TPdfTextBlockCache::TKey key;
+    key.Rect = {std::bit_cast<std::uint32_t>(ARect.Left), std::bit_cast<std::uint32_t>(ARect.Top),
+                std::bit_cast<std::uint32_t>(ARect.Right), std::bit_cast<std::uint32_t>(ARect.Bottom)};
+    key.FontSize = std::bit_cast<std::uint32_t>(FAttr->FFontSize);
+    key.CharSpace = std::bit_cast<std::uint32_t>(FAttr->FCharSpace);
+    key.WordSpace = std::bit_cast<std::uint32_t>(FAttr->FWordSpace);
+    key.Leading = std::bit_cast<std::uint32_t>(FAttr->FLeading);
+    key.HorizontalScaling = FAttr->FHorizontalScaling;
+    key.WordWrap = WordWrap;
+    key.Underline = FAttr->FFontUnderline;
+    key.UnderlinePosition = font->UnderlinePosition();
+    key.UnderlineThickness = font->UnderlineThickness();
+    key.CharWidths = font->CharWidths();
+    if (ACache.FValid && ACache.FText == Text && ACache.FKey == key) {
+        WriteString(ACache.FBytes);
+        return;
+    }
+
+    ACache.FValid = false;
+    const TPdfMemoryStream& stream = FContents->Stream();
+    const std::size_t start = stream.Position();
+    MultilineTextRect(ARect, Text, WordWrap);
+    ACache.FBytes.assign(stream.View().substr(start, stream.Position() - start));
+    ACache.FText.assign(Text);
+    ACache.FKey = key;
+    ACache.FValid = true;
 }
 
 void TPdfCanvas::TextOutRotatedUp(float X, float Y, std::string_view Text)

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "PRPage.h"
+#include "PdfCanvas.h"
 #include "PictureLoader.h"
 
 #include <QStringList>
 
 #include <string>
 #include <vector>
-
-class TPdfCanvas;
 
 // Registered PDF font names by TPRFontName, and the screen fonts of the preview.
 inline constexpr const char* PDFFONT_CLASS_NAMES[] = {"FixedWidth", "Arial", "Times-Roman"};
@@ -159,9 +158,17 @@ protected:
     void Paint(QPainter& Canvas) override;
 
 private:
+    // The block's text as printed: made again only when the lines changed.
+    const std::string& PrintedText();
+
     bool FWordWrap = false;
     float FLeading = 14;
     QStringList FLines;
+    // A page printed again and again (one report page per patient record, say) lays its block
+    // out once; the caches hold the last text and layout and are checked on every print.
+    QStringList FPrintedLines;
+    std::string FPrintedText;
+    TPdfTextBlockCache FLayoutCache;
 };
 
 // A picture printed as an image XObject, stretched, proportional or at natural size.

@@ -299,7 +299,18 @@ void TPRText::Print(TPRCanvas* ACanvas, const TRect& ARect)
     const int h = page ? page->height() : canvas->GetPageHeight();
     const TPdfRect rect{static_cast<float>(ARect.Left), static_cast<float>(h - ARect.Top),
                         static_cast<float>(ARect.Right), static_cast<float>(h - ARect.Bottom)};
-    canvas->MultilineTextRect(rect, GetText().toStdString(), FWordWrap);
+    canvas->MultilineTextRect(rect, PrintedText(), FWordWrap, FLayoutCache);
+}
+
+const std::string& TPRText::PrintedText()
+{
+    // The lines are compared rather than tracked: callers change the list in place. Both start
+    // empty, and the text of no lines is empty.
+    if (FPrintedLines != FLines) {
+        FPrintedText = GetText().toStdString();
+        FPrintedLines = FLines;
+    }
+    return FPrintedText;
 }
 
 std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const

@@ -1,9 +1,21 @@
 // The root object, references and the scalar values.
 #include "PdfTypes.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace {
+
+// The bytes a name writes as #xx: delimiters, and everything outside 33 to 126.
+constexpr std::array<bool, 256> kNameEscapes = [] {
+    std::array<bool, 256> escapes{};
+    for (int byte = 0; byte < 256; ++byte)
+        escapes[static_cast<std::size_t>(byte)] = byte < 33 || byte > 126;
+    for (const char delimiter : std::string_view("#%()/<>[]{}"))
+        escapes[static_cast<unsigned char>(delimiter)] = true;
+    return escapes;
+}();
 
 void WriteInt(std::int64_t value, TPdfMemoryStream& stream)
 {
@@ -92,8 +104,7 @@ std::string TPdfName::EscapeName(std::string_view value)
     result.reserve(value.size());
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool delimiter = std::string_view("#%()/<>[]{}").find(c) != std::string_view::npos;
-        if (byte < 33 || byte > 126 || delimiter) {
+        if (kNameEscapes[byte]) {
             result.push_back('#');
             result.push_back(hex[byte >> 4]);
             result.push_back(hex[byte & 0x0F]);
@@ -107,5 +118,11 @@ std::string TPdfName::EscapeName(std::string_view value)
 void TPdfName::InternalWriteStream(TPdfMemoryStream& stream)
 {
     stream.WriteChar('/');
-    stream.Write(EscapeName(FValue));
+    // Nearly every name is plain letters and is written as it is, without a copy.
+    const bool plain = std::none_of(FValue.begin(), FValue.end(),
+                                    [](char c) { return kNameEscapes[static_cast<unsigned char>(c)]; });
+    if (plain)
+        stream.Write(FValue);
+    else
+        stream.Write(EscapeName(FValue));
 }

@@ -7,6 +7,7 @@
 #include "PdfFonts.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <array>
 #include <cmath>
@@ -63,10 +64,21 @@ TAlign AlignOf(const QWidget* child)
 
 void AlignReportChildren(QWidget* AParent, TRect ARect)
 {
-    const auto children = AParent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    // Every print realigns the page, and most children are placed freely: their alignment is
+    // looked up once, and a container without aligned children is done at once.
+    struct TAligned {
+        QWidget* Child;
+        TAlign Align;
+    };
+    QVarLengthArray<TAligned, 8> aligned;
+    for (QObject* object : AParent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (const TAlign align = child ? AlignOf(child) : alNone; align != alNone)
+            aligned.append({child, align});
+    }
     for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
-        for (QWidget* child : children) {
-            if (AlignOf(child) != pass)
+        for (const auto& [child, align] : aligned) {
+            if (align != pass)
                 continue;
             const int w = std::max(0, ARect.Width());
             const int h = std::max(0, ARect.Height());

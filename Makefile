@@ -37,6 +37,25 @@ valgrind: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The benchmarks, built for Release in their own directory: every bench program (each prints the
+# zlib reference of its own run), then report_pages timed as a whole process with its peak memory.
+BENCH_BUILD ?= build-bench
+BENCH_PAGES ?= 1000
+bench: setup
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BENCH_BUILD)/bench/bench_*; do \
+	  [ -f $$b ] && [ -x $$b ] || continue; \
+	  QT_QPA_PLATFORM=offscreen $$b || exit 1; \
+	done
+	@echo "== report_pages $(BENCH_PAGES) $(BENCH_BUILD)/report_pages.pdf"
+	@if [ -x /usr/bin/time ]; then \
+	  QT_QPA_PLATFORM=offscreen /usr/bin/time -v $(BENCH_BUILD)/bench/report_pages $(BENCH_PAGES) \
+	    $(BENCH_BUILD)/report_pages.pdf 2>&1 | grep -E 'Elapsed|Maximum resident'; \
+	else \
+	  time QT_QPA_PLATFORM=offscreen $(BENCH_BUILD)/bench/report_pages $(BENCH_PAGES) $(BENCH_BUILD)/report_pages.pdf; \
+	fi
+
 # Runs every fuzz target for FUZZ_SECONDS seconds, starting from the seeds in fuzz/corpus/ (and
 # with fuzz/<target>.dict when there is one). New inputs go to build-fuzz/corpus/; an input that
 # runs longer than FUZZ_TIMEOUT seconds counts as a hang.

@@ -102,7 +102,7 @@ void TPdfArray::InternalWriteStream(TPdfMemoryStream& stream)
 // --- TPdfDictionaryElement ----------------------------------------------------------------
 
 TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal)
-    : FKey(TPdfName::CreateName(std::move(key))), FValue(std::move(value)), FIsInternal(isInternal)
+    : FKey(std::move(key)), FValue(std::move(value)), FIsInternal(isInternal)
 {
     if (!FValue)
         throw EPdfInvalidValue("internal error. wrong object.");
@@ -119,7 +119,7 @@ std::unique_ptr<TPdfDictionaryElement> TPdfDictionaryElement::CreateAsInternal(s
     return std::make_unique<TPdfDictionaryElement>(std::move(key), std::move(value), true);
 }
 
-const std::string& TPdfDictionaryElement::GetKey() const noexcept { return FKey->Value(); }
+const std::string& TPdfDictionaryElement::GetKey() const noexcept { return FKey.Value(); }
 
 // --- TPdfDictionary -----------------------------------------------------------------------
 

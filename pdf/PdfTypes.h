@@ -278,12 +278,14 @@ public:
     static std::unique_ptr<TPdfDictionaryElement> CreateAsInternal(std::string key, std::unique_ptr<TPdfObject> value);
 
     const std::string& GetKey() const noexcept;
-    TPdfName* Key() const noexcept { return FKey.get(); }
+    TPdfName* Key() const noexcept { return &FKey; }
     TPdfObject* Value() const noexcept { return FValue.get(); }
     bool IsInternal() const noexcept { return FIsInternal; }
 
 private:
-    std::unique_ptr<TPdfName> FKey;
+    // Held in place: every entry of every dictionary has a key, and a separate allocation for
+    // each would double the allocations of building a page.
+    mutable TPdfName FKey;
     std::unique_ptr<TPdfObject> FValue;
     bool FIsInternal;
 };

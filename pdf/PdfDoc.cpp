@@ -161,6 +161,10 @@ void TPdfDoc::AddPage()
         procSet->AddItem(TPdfName::CreateName(name));
 
     TPdfStream* contents = FXref->Register(TPdfStream::CreateStream(mgr));
+    // Pages of one document tend to be alike: the new page's operators get the room that the
+    // last page's took, instead of growing into it step by step.
+    if (const TPdfStream* previous = FCanvas->Contents())
+        contents->Stream().Reserve(previous->Stream().Size());
     if (FCompressionMethod == cmFlateDecode)
         contents->Attributes()->PdfArrayByName("Filter")->AddItem(TPdfName::CreateName("FlateDecode"));
     page->AddItem("Contents", contents);

@@ -115,6 +115,9 @@ protected:
 
 private:
     QString FCaption;
+    // The caption as the PDF writer takes it, converted once when it is set rather than on
+    // every print and repaint.
+    std::string FCaptionUtf8;
     TAlignment FAlignment = taLeftJustify;
     bool FClipping = false;
     bool FAlignJustified = false;

@@ -172,6 +172,7 @@ void TPRLabel::SetCaption(const QString& Value)
 {
     if (Value == FCaption)
         return;
+    FCaptionUtf8 = Value.toStdString();
     FCaption = Value;
     update();
 }
@@ -215,7 +216,7 @@ float TPRLabel::GetTextWidth() const
         throw EPdfInvalidOperation("GetTextWidth --the label is not on a page.");
     TPdfCanvas* canvas = doc->GetCanvas();
     SetCanvasProperties(canvas);
-    return canvas->TextWidth(FCaption.toStdString());
+    return canvas->TextWidth(FCaptionUtf8);
 }
 
 void TPRLabel::Print(TPRCanvas* ACanvas, const TRect& ARect)
@@ -223,7 +224,7 @@ void TPRLabel::Print(TPRCanvas* ACanvas, const TRect& ARect)
     if (FCaption.isEmpty())
         return;
     SetCanvasProperties(ACanvas->RequirePdfCanvas("Print"));
-    ACanvas->TextRect(ARect, FCaption.toStdString(), FAlignment, FClipping);
+    ACanvas->TextRect(ARect, FCaptionUtf8, FAlignment, FClipping);
 }
 
 int TPRLabel::PreviewStart(float APdfWidth) const
@@ -244,7 +245,7 @@ void TPRLabel::Paint(QPainter& Canvas)
     SetCanvasProperties(canvas);
     Canvas.setFont(font());
     Canvas.setPen(TextColor(this, FontColor()));
-    InternalTextOut(Canvas, canvas, FCaption, PreviewStart(canvas->TextWidth(FCaption.toStdString())), 0);
+    InternalTextOut(Canvas, canvas, FCaption, PreviewStart(canvas->TextWidth(FCaptionUtf8)), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,17 @@ void AppendReal(std::string& line, float value)
     line.push_back(' ');
 }
 
+// The three channels of a colour as GetColorStr writes them, appended to the operator buffer.
+void AppendColor(std::string& line, TPdfColor color)
+{
+    const std::uint32_t value = color > 0 ? static_cast<std::uint32_t>(color) : 0;
+    for (const int shift : {0, 8, 16}) {
+        if (shift != 0)
+            line.push_back(' ');
+        line += _FloatToStrR(((value >> shift) & 0xFFu) / 255.0L);
+    }
+}
+
 // A saved real or number as a float; absent or of another class reads as 0.
 float SavedReal(const TPdfDictionary& page, const char* key)
 {
@@ -310,16 +321,17 @@ void TPdfCanvas::ExecuteXObject(std::string_view XObject)
 
 std::string TPdfCanvas::GetColorStr(TPdfColor Color)
 {
-    const std::uint32_t value = Color > 0 ? static_cast<std::uint32_t>(Color) : 0;
-    const auto channel = [value](int shift) { return _FloatToStrR(((value >> shift) & 0xFFu) / 255.0L); };
-    return channel(0) + ' ' + channel(8) + ' ' + channel(16);
+    std::string text;
+    AppendColor(text, Color);
+    return text;
 }
 
 void TPdfCanvas::SetRGBFillColor(TPdfColor Value)
 {
     if (!FContents || FIsVirtual)
         return;
-    FLine = GetColorStr(Value);
+    FLine.clear();
+    AppendColor(FLine, Value);
     FLine += " rg\n";
     WriteString(FLine);
 }

@@ -75,6 +75,11 @@ void AppendIndexRows(const TPdfPicture& picture, TPdfMemoryStream& target)
 
 TPdfPicture::~TPdfPicture() = default;
 
+bool TPdfPicture::ReadOpaqueRGBRow(int, std::uint8_t*) const
+{
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TPdfMemoryPicture
 // ---------------------------------------------------------------------------------------------
@@ -152,25 +157,34 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const TPdfPicture& AImag
     } else {
         std::vector<TPdfPixel> pixels(static_cast<std::size_t>(width));
         std::vector<char> row(static_cast<std::size_t>(width) * 3);
-        std::vector<std::uint8_t> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        bool transparent = false;
+        // The soft mask's samples, made only at the first pixel that is not fully opaque: every
+        // pixel before it is opaque, and most pictures have none.
+        std::vector<std::uint8_t> alpha;
         samples.Reserve(row.size() * std::size_t(height));
         for (int y = 0; y < height; ++y) {
+            // A row the picture already holds as RGB bytes is taken whole.
+            if (AImage.ReadOpaqueRGBRow(y, reinterpret_cast<std::uint8_t*>(row.data()))) {
+                samples.Write(row.data(), row.size());
+                continue;
+            }
             AImage.ReadPixelRow(y, pixels.data());
             char* sample = row.data();
-            std::uint8_t* mask = alpha.data() + std::size_t(y) * std::size_t(width);
+            std::size_t index = std::size_t(y) * std::size_t(width);
             for (const TPdfPixel& pixel : pixels) {
                 *sample++ = char(pixel.Red >> 8);
                 *sample++ = char(pixel.Green >> 8);
                 *sample++ = char(pixel.Blue >> 8);
-                *mask++ = std::uint8_t(pixel.Alpha >> 8);
-                transparent |= pixel.Alpha != 0xFFFF;
+                if (pixel.Alpha != 0xFFFF && alpha.empty())
+                    alpha.assign(std::size_t(width) * std::size_t(height), 0xFF);
+                if (!alpha.empty())
+                    alpha[index] = std::uint8_t(pixel.Alpha >> 8);
+                ++index;
             }
             samples.Write(row.data(), row.size());
         }
         if (height > 0)
             image->Attributes()->AddItem("ColorSpace", TPdfName::CreateName("DeviceRGB"));
-        if (transparent) {
+        if (!alpha.empty()) {
             if (ObjectMgr == nullptr)
                 throw EPdfInvalidOperation(
                     "CreateImage --a picture with transparency needs an object manager for its soft mask.");

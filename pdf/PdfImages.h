@@ -47,6 +47,10 @@ public:
     virtual void ReadIndexRow(int y, std::uint8_t* indexes) const = 0;
     // Every picture: colour and alpha of each pixel of row y, GetWidth() pixels.
     virtual void ReadPixelRow(int y, TPdfPixel* pixels) const = 0;
+    // A picture that holds opaque 8-bit RGB rows may hand row y over as they are: 3 × GetWidth()
+    // bytes, exactly the high bytes of what ReadPixelRow gives, every pixel opaque. The base
+    // answers false and writes nothing, and the creators then read ReadPixelRow.
+    virtual bool ReadOpaqueRGBRow(int y, std::uint8_t* samples) const;
 };
 
 // A picture held in memory: palette-based with one index byte per pixel, or direct colour with

@@ -70,6 +70,15 @@ void TQtPicture::ReadIndexRow(int y, std::uint8_t* indexes) const
     }
 }
 
+bool TQtPicture::ReadOpaqueRGBRow(int y, std::uint8_t* samples) const
+{
+    if (FFormat != pfDirect || FImage.format() != QImage::Format_RGB888)
+        return false;
+    const uchar* line = FImage.constScanLine(y);
+    std::copy(line, line + std::size_t(FImage.width()) * 3, samples);
+    return true;
+}
+
 void TQtPicture::ReadPixelRow(int y, TPdfPixel* pixels) const
 {
     const int width = FImage.width();

@@ -21,6 +21,8 @@ public:
     // Raises EPdfInvalidOperation for a direct-colour picture.
     void ReadIndexRow(int y, std::uint8_t* indexes) const override;
     void ReadPixelRow(int y, TPdfPixel* pixels) const override;
+    // Format_RGB888 rows are copied as they are.
+    bool ReadOpaqueRGBRow(int y, std::uint8_t* samples) const override;
 
     // The picture as it is read: the original for palette pictures, otherwise converted to
     // Format_RGB888, Format_RGBA8888 or (for more than 8 bits per channel) Format_RGBA64.

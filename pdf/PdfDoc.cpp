@@ -304,9 +304,20 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
     if (FOutlineRoot)
         FOutlineRoot->Save();
 
+    const int count = FXref->GetItemCount();
+    // Room for the whole file at once, so that a long document is not copied to an ever larger
+    // buffer while it is written. Streams are counted before compression and every object gets
+    // generous room for its dictionary; room that stays unwritten is never touched.
+    std::size_t estimate = 1024;
+    for (int n = 1; n < count; ++n) {
+        estimate += 512;
+        if (const auto* stream = dynamic_cast<const TPdfStream*>(FXref->GetObject(n)))
+            estimate += stream->Stream().Size();
+    }
+    AStream.Reserve(estimate);
+
     AStream.SetPosition(0);
     FHeader->WriteToStream(AStream);
-    const int count = FXref->GetItemCount();
     for (int n = 1; n < count; ++n) {
         const std::size_t offset = AStream.Position();
         FXref->GetObject(n)->WriteValueToStream(AStream);

@@ -85,7 +85,8 @@ protected:
         };
         const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "report_golden";
         fs::create_directories(folder);
-        File = folder / "Ana.pdf";
+        // One file per test: ctest runs the tests of this program side by side.
+        File = folder / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".pdf");
         fs::remove(File);
     }
     void TearDown() override

@@ -65,15 +65,24 @@ void ZlibAlone_LogoSamples(benchmark::State& state)
     const std::string samples = LogoSamples();
     if (samples.size() != 179955)
         state.SkipWithError("the logo does not have 179955 sample bytes");
-    std::vector<Bytef> target(compressBound(static_cast<uLong>(samples.size())));
+    // zlib at its quickest, as the writer uses it: one level-9 stream in the zlib format, set up
+    // once and reset for every deflate, writing into a buffer of the bound size.
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::vector<Bytef> target(deflateBound(&stream, static_cast<uLong>(samples.size())));
     const double start = ThreadSeconds();
     for (auto _ : state) {
-        uLongf size = static_cast<uLongf>(target.size());
-        compress2(target.data(), &size, reinterpret_cast<const Bytef*>(samples.data()),
-                  static_cast<uLong>(samples.size()), Z_BEST_COMPRESSION);
-        benchmark::DoNotOptimize(size);
+        deflateReset(&stream);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(samples.data()));
+        stream.avail_in = static_cast<uInt>(samples.size());
+        stream.next_out = target.data();
+        stream.avail_out = static_cast<uInt>(target.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("deflate did not finish");
+        benchmark::DoNotOptimize(stream.total_out);
     }
     ZlibSeconds = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+    deflateEnd(&stream);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(samples.size()));
 }
 BENCHMARK(ZlibAlone_LogoSamples)->Unit(benchmark::kMillisecond);

@@ -54,7 +54,8 @@ private:
 
     // Makes AFont the current font; a standard font's width table is then read directly.
     void SelectFont(TPdfFont* AFont);
-    // Width and fit share one loop over WinAnsi bytes.
+    // Width and fit add up the same advance of each WinAnsi byte.
+    float CharAdvance(std::string_view WinAnsi, std::size_t Index) const;
     float TextWidthOfBytes(std::string_view WinAnsi) const;
     int MeasureBytes(std::string_view WinAnsi, float Width) const;
     void RequireFont(const char* Operation) const;

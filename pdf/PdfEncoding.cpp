@@ -1,5 +1,6 @@
 // Text and number encoders shared by the object model and the page canvas.
 #include "PdfTypes.h"
+#include "PdfUtf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,42 +17,16 @@ void DecodeUtf8(std::string_view text, Sink&& sink)
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (i < size) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            sink(static_cast<char16_t>(lead));
-            ++i;
-            continue;
-        }
-        int needed;
-        std::uint32_t code;
-        std::uint32_t smallest;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            needed = 1, code = lead & 0x1Fu, smallest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            needed = 2, code = lead & 0x0Fu, smallest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            needed = 3, code = lead & 0x07u, smallest = 0x10000;
-        } else {
+        const TUtf8Char c = DecodeUtf8Char(text, i);
+        i = c.Next;
+        if (!c.Valid) {
             sink(u'?');
-            ++i;
-            continue;
-        }
-        std::size_t next = i + 1;
-        int found = 0;
-        while (found < needed && next < size && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
-            code = (code << 6) | (static_cast<unsigned char>(text[next]) & 0x3Fu);
-            ++next;
-            ++found;
-        }
-        i = next;
-        if (found < needed || code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            sink(u'?');
-        } else if (code >= 0x10000) {
-            code -= 0x10000;
+        } else if (c.Code >= 0x10000) {
+            const std::uint32_t code = c.Code - 0x10000;
             sink(static_cast<char16_t>(0xD800 + (code >> 10)));
             sink(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
         } else {
-            sink(static_cast<char16_t>(code));
+            sink(static_cast<char16_t>(c.Code));
         }
     }
 }

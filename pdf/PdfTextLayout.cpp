@@ -5,6 +5,7 @@
 
 #include "PdfDoc.h"
 #include "PdfFont.h"
+#include "PdfUtf8.h"
 
 #include <algorithm>
 #include <array>
@@ -43,28 +44,11 @@ std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
     const std::size_t size = text.size();
     std::size_t i = 0;
     while (units > 0 && i < size) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int needed = 0;
-        std::uint32_t code = lead;
-        std::uint32_t smallest = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            needed = 1, code = lead & 0x1Fu, smallest = 0x80;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            needed = 2, code = lead & 0x0Fu, smallest = 0x800;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            needed = 3, code = lead & 0x07u, smallest = 0x10000;
-        std::size_t next = i + 1;
-        int found = 0;
-        while (found < needed && next < size && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
-            code = (code << 6) | (static_cast<unsigned char>(text[next]) & 0x3Fu);
-            ++next;
-            ++found;
-        }
-        const bool valid = found == needed && code >= smallest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        const int charUnits = valid && code >= 0x10000 ? 2 : 1;
+        const TUtf8Char c = DecodeUtf8Char(text, i);
+        const int charUnits = c.Valid && c.Code >= 0x10000 ? 2 : 1;
         if (charUnits > units)
             break;
-        i = next;
+        i = c.Next;
         units -= charUnits;
     }
     return i;
@@ -115,43 +99,37 @@ void TPdfCanvasAttribute::RequireFont(const char* Operation) const
         throw EPdfInvalidOperation(std::string(Operation) + " --no font is selected; add a page first.");
 }
 
-float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
+// The advance of byte Index: its width at the font size and scaling, the character spacing (not
+// for a character without width) and, for a blank that is not the last byte, the word spacing.
+inline float TPdfCanvasAttribute::CharAdvance(std::string_view WinAnsi, std::size_t Index) const
 {
     // The standard fonts answer from their table directly, without a virtual call per byte.
-    const TPdfType1Font* type1 = FType1Font;
-    const std::size_t count = WinAnsi.size();
+    const auto code = static_cast<unsigned char>(WinAnsi[Index]);
+    const int charWidth =
+        FType1Font ? FType1Font->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(Index) + 1);
+    float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
+    if (FHorizontalScaling != 100)
+        w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
+    w = w > 0 ? w + FCharSpace : 0.0f;
+    if (code == ' ' && FWordSpace > 0 && Index + 1 != WinAnsi.size())
+        w += FWordSpace;
+    return w;
+}
+
+float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
+{
     float total = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto code = static_cast<unsigned char>(WinAnsi[i]);
-        const int charWidth = type1 ? type1->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(i) + 1);
-        float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
-        if (FHorizontalScaling != 100)
-            w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
-        // A character without width gets no character spacing.
-        w = w > 0 ? w + FCharSpace : 0.0f;
-        if (code == ' ' && FWordSpace > 0 && i + 1 != count)
-            w += FWordSpace;
-        total += w;
-    }
+    for (std::size_t i = 0; i < WinAnsi.size(); ++i)
+        total += CharAdvance(WinAnsi, i);
     return total - FCharSpace;
 }
 
 int TPdfCanvasAttribute::MeasureBytes(std::string_view WinAnsi, float Width) const
 {
-    const TPdfType1Font* type1 = FType1Font;
-    const std::size_t count = WinAnsi.size();
     float total = 0;
     int fitting = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto code = static_cast<unsigned char>(WinAnsi[i]);
-        const int charWidth = type1 ? type1->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(i) + 1);
-        float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
-        if (FHorizontalScaling != 100)
-            w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
-        w = w > 0 ? w + FCharSpace : 0.0f;
-        if (code == ' ' && FWordSpace > 0 && i + 1 != count)
-            w += FWordSpace;
-        total += w;
+    for (std::size_t i = 0; i < WinAnsi.size(); ++i) {
+        total += CharAdvance(WinAnsi, i);
         if (total > Width)
             break;
         ++fitting;

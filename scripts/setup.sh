@@ -13,6 +13,11 @@ packages=(
   xvfb xauth
   locales
   desktop-file-utils dpkg-dev
+  qt6-translations-l10n
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
+  qt6-charts-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-wqy-zenhei
+  ghostscript python3
 )
 
 missing=()

@@ -25,7 +25,8 @@ deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -n 1)
 info=$(dpkg-deb --info "$deb")
 echo "$info"
 depends=$(echo "$info" | sed -n 's/^ Depends: //p')
-for p in libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libjpeg62-turbo fonts-liberation2; do
+for p in libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libjpeg62-turbo fonts-liberation2 fonts-dejavu-core \
+         libqt6sql6-sqlite qt6-translations-l10n; do
   echo "$depends" | grep -q "$p" || fail "package does not depend on $p"
 done
 contents=$(dpkg-deb --contents "$deb")

@@ -215,6 +215,7 @@ void TPdfCanvas::ClosePath() { WriteString("h\n"); }
 void TPdfCanvas::NewPath() { WriteString("n\n"); }
 void TPdfCanvas::Fill() { WriteString("f\n"); }
 void TPdfCanvas::Clip() { WriteString("W\n"); }
+void TPdfCanvas::Stroke() { WriteString("S\n"); }
 void TPdfCanvas::BeginText() { WriteString("BT\n"); }
 void TPdfCanvas::EndText() { WriteString("ET\n"); }
 void TPdfCanvas::MoveToNextLine() { WriteString("T*\n"); }
@@ -260,6 +261,32 @@ void TPdfCanvas::Rectangle(float X, float Y, float Width, float Height)
     for (const float operand : {X, Y, Width, Height})
         AppendReal(FLine, operand);
     FLine += "re\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetLineWidth(float Width)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendReal(FLine, Width);
+    FLine += "w\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetDash(std::initializer_list<float> Pattern, float Phase)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    FLine.push_back('[');
+    for (const float length : Pattern)
+        AppendReal(FLine, length);
+    if (Pattern.size() != 0)
+        FLine.pop_back();
+    FLine += "] ";
+    AppendReal(FLine, Phase);
+    FLine += "d\n";
     WriteString(FLine);
 }
 
@@ -333,6 +360,16 @@ void TPdfCanvas::SetRGBFillColor(TPdfColor Value)
     FLine.clear();
     AppendColor(FLine, Value);
     FLine += " rg\n";
+    WriteString(FLine);
+}
+
+void TPdfCanvas::SetRGBStrokeColor(TPdfColor Value)
+{
+    if (!FContents || FIsVirtual)
+        return;
+    FLine.clear();
+    AppendColor(FLine, Value);
+    FLine += " RG\n";
     WriteString(FLine);
 }
 

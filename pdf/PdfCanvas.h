@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -145,6 +146,10 @@ public:
     void NewPath();
     void Fill();
     void Clip();
+    void Stroke();
+    // Line width and dash pattern of the strokes that follow; an empty pattern draws solid.
+    void SetLineWidth(float Width);
+    void SetDash(std::initializer_list<float> Pattern, float Phase);
 
     // --- text state -----------------------------------------------------------------------
     // Selects the document's font of that name on this page and writes "Tf" unless font and
@@ -167,6 +172,7 @@ public:
 
     // --- colour and XObjects --------------------------------------------------------------
     void SetRGBFillColor(TPdfColor Value);
+    void SetRGBStrokeColor(TPdfColor Value);
     static std::string GetColorStr(TPdfColor Color);
     void ExecuteXObject(std::string_view XObject);
 

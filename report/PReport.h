@@ -5,5 +5,6 @@
 #include "PRCanvas.h"
 #include "PRItems.h"
 #include "PRPage.h"
+#include "PRProgressChart.h"
 #include "PRReport.h"
 #include "PRTypes.h"

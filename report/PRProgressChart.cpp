@@ -1,0 +1,520 @@
+#include "PRProgressChart.h"
+
+#include "PRCanvas.h"
+#include "PRItems.h"
+#include "PdfDoc.h"
+#include "PdfErrors.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr TPdfColor kInk = 0;
+constexpr TPdfColor kNoteInk = ProgressColor(90, 90, 90);
+constexpr TPdfColor kGridColor = ProgressColor(200, 200, 200);
+constexpr TPdfColor kRowShade = ProgressColor(240, 240, 240);
+constexpr TPdfColor kWeightColor = PROGRESS_WEIGHT_COLOR;
+constexpr TPdfColor kBmiColor = PROGRESS_BMI_COLOR;
+
+constexpr const char* kRegularFont = "Arial";
+constexpr const char* kBoldFont = "Arial-Bold";
+constexpr float kSmallSize = 8;  // legend and axes
+constexpr float kTableSize = 9;
+constexpr float kRowPitch = 13;
+constexpr float kSeriesWidth = 1.5f;
+// The BMI line is dashed, so the two lines stay apart on a page printed in grey.
+constexpr float kDashOn = 4;
+constexpr float kDashOff = 2;
+// Both value axes have this many intervals, so their ticks share the grid lines.
+constexpr int kIntervals = 5;
+
+// A number with at most `decimals` decimals, without trailing zeros.
+QString FormatNumber(const QLocale& locale, double value, int decimals)
+{
+    QString text = locale.toString(value, 'f', decimals);
+    if (decimals > 0 && text.contains(locale.decimalPoint())) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(locale.decimalPoint()))
+            text.chop(locale.decimalPoint().size());
+    }
+    return text;
+}
+
+// A value axis from Lo to Lo + kIntervals * Step with a round step (1, 2, 2.5 or 5 times a
+// power of ten) that covers [min, max].
+struct TAxis {
+    double Lo = 0;
+    double Step = 1;
+    int Decimals = 0;
+
+    double Hi() const { return Lo + Step * kIntervals; }
+    double Value(int tick) const { return Lo + Step * tick; }
+};
+
+TAxis NiceAxis(double min, double max)
+{
+    TAxis axis;
+    if (!(max > min)) {
+        min -= 1;
+        max += 1;
+    }
+    double magnitude = std::pow(10.0, std::floor(std::log10((max - min) / kIntervals)));
+    for (int tries = 0; tries < 4; ++tries, magnitude *= 10) {
+        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+            axis.Step = factor * magnitude;
+            axis.Lo = std::floor(min / axis.Step) * axis.Step;
+            if (axis.Hi() >= max)
+                break;
+        }
+        if (axis.Hi() >= max)
+            break;
+    }
+    // Enough decimals to write the step (2.5 needs one, 0.25 two).
+    for (double scaled = axis.Step; axis.Decimals < 3 && std::abs(scaled - std::round(scaled)) > 1e-9; scaled *= 10)
+        ++axis.Decimals;
+    return axis;
+}
+
+// Collects the shapes and texts of a layout, measuring texts on the measuring canvas.
+class TLayoutBuilder {
+public:
+    TLayoutBuilder(TPdfCanvas* AMeasure, TProgressChartLayout& ALayout) : FMeasure(AMeasure), FLayout(ALayout)
+    {
+        FMeasure->SetCharSpace(0);
+        FMeasure->SetWordSpace(0);
+    }
+
+    float TextWidth(const std::string& text, float size, bool bold = false)
+    {
+        FMeasure->SetFont(bold ? kBoldFont : kRegularFont, size);
+        return FMeasure->TextWidth(text);
+    }
+
+    void Text(std::string text, float x, float baseline, float size, bool bold = false, TPdfColor color = kInk)
+    {
+        FLayout.Texts.push_back({std::move(text), x, baseline, bold, size, color});
+    }
+    void TextRight(std::string text, float right, float baseline, float size, bool bold = false,
+                   TPdfColor color = kInk)
+    {
+        const float width = TextWidth(text, size, bold);
+        Text(std::move(text), right - width, baseline, size, bold, color);
+    }
+    // Centred on x, moved inside [0, limit] when it would stick out.
+    void TextCentred(std::string text, float x, float baseline, float size, float limit)
+    {
+        const float width = TextWidth(text, size);
+        Text(std::move(text), std::clamp(x - width / 2, 0.0f, std::max(0.0f, limit - width)), baseline, size);
+    }
+
+    void FillRect(QPointF topLeft, QPointF bottomRight, TPdfColor color)
+    {
+        FLayout.Shapes.push_back({TProgressChartLayout::skFillRect, {topLeft, bottomRight}, color});
+    }
+    void FillPolygon(std::vector<QPointF> points, TPdfColor color)
+    {
+        FLayout.Shapes.push_back({TProgressChartLayout::skFillPolygon, std::move(points), color});
+    }
+    void Stroke(std::vector<QPointF> points, TPdfColor color, float width, bool dashed = false, bool closed = false)
+    {
+        FLayout.Shapes.push_back({TProgressChartLayout::skStroke, std::move(points), color, width, dashed, closed});
+    }
+
+    // The marks of the two series: squares for the weight, diamonds for the BMI.
+    void WeightMark(QPointF p) { FillRect(p - QPointF(2, 2), p + QPointF(2, 2), kWeightColor); }
+    void BmiMark(QPointF p)
+    {
+        FillPolygon({p + QPointF(0, -3), p + QPointF(3, 0), p + QPointF(0, 3), p + QPointF(-3, 0)}, kBmiColor);
+    }
+
+private:
+    TPdfCanvas* FMeasure;
+    TProgressChartLayout& FLayout;
+};
+
+bool Charted(const TProgressPoint& point)
+{
+    return point.Moment.isValid() && std::isfinite(point.Weight) && std::isfinite(point.Bmi);
+}
+
+// The legend's entries flow left to right and wrap; returns the bottom of the last row.
+float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width)
+{
+    struct TEntry {
+        std::string Label;
+        std::function<void(float x, float middle)> Swatch;
+    };
+    std::vector<TEntry> entries;
+    entries.push_back({"Peso (kg)", [&b](float x, float y) {
+                           b.Stroke({{x, y}, {x + 16, y}}, kWeightColor, kSeriesWidth);
+                           b.WeightMark({x + 8, y});
+                       }});
+    entries.push_back({"IMC", [&b](float x, float y) {
+                           b.Stroke({{x, y}, {x + 16, y}}, kBmiColor, kSeriesWidth, true);
+                           b.BmiMark({x + 8, y});
+                       }});
+    for (const TBmiBand& band : BMI_BANDS) {
+        QString range;
+        if (!std::isfinite(band.From))
+            range = u"menos de "_s + FormatNumber(locale, band.To, 1);
+        else if (!std::isfinite(band.To))
+            range = FormatNumber(locale, band.From, 1) + u" o más"_s;
+        else
+            range = FormatNumber(locale, band.From, 1) + u"–"_s + FormatNumber(locale, band.To, 1);
+        entries.push_back({(QString::fromUtf8(band.Name) + u" ("_s + range + u')').toStdString(),
+                           [&b, color = band.Color](float x, float y) {
+                               b.FillRect({x + 3, y - 4}, {x + 13, y + 4}, color);
+                           }});
+    }
+
+    constexpr float rowHeight = 12;
+    constexpr float swatchWidth = 20;
+    constexpr float gap = 14;
+    float x = 0;
+    float top = 0;
+    for (TEntry& entry : entries) {
+        const float entryWidth = swatchWidth + b.TextWidth(entry.Label, kSmallSize);
+        if (x > 0 && x + entryWidth > width) {
+            x = 0;
+            top += rowHeight;
+        }
+        entry.Swatch(x, top + 5);
+        b.Text(std::move(entry.Label), x + swatchWidth, top + 8, kSmallSize);
+        x += entryWidth + gap;
+    }
+    return top + rowHeight;
+}
+
+void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vector<TProgressPoint>& points,
+                 const QLocale& locale, float width, float height)
+{
+    std::vector<const TProgressPoint*> charted;
+    for (const TProgressPoint& point : points)
+        if (Charted(point))
+            charted.push_back(&point);
+    if (charted.empty()) {
+        b.Text("No hay visitas que mostrar.", 0, 12, kTableSize, false, kNoteInk);
+        return;
+    }
+
+    const float legendBottom = LayoutLegend(b, locale, width);
+
+    auto [weightMin, weightMax] = std::minmax_element(charted.begin(), charted.end(),
+                                                      [](auto* l, auto* r) { return l->Weight < r->Weight; });
+    auto [bmiMin, bmiMax] =
+        std::minmax_element(charted.begin(), charted.end(), [](auto* l, auto* r) { return l->Bmi < r->Bmi; });
+    const TAxis weightAxis = NiceAxis((*weightMin)->Weight - 1, (*weightMax)->Weight + 1);
+    const TAxis bmiAxis = NiceAxis((*bmiMin)->Bmi - 1.5, (*bmiMax)->Bmi + 1.5);
+
+    // Visits are kept oldest first. A single day is widened to three, and the ends get a
+    // margin so that the first and last marks do not sit on the frame.
+    constexpr double msPerDay = 24.0 * 60 * 60 * 1000;
+    double timeLo = static_cast<double>(charted.front()->Moment.toMSecsSinceEpoch());
+    double timeHi = static_cast<double>(charted.back()->Moment.toMSecsSinceEpoch());
+    const double margin = timeHi > timeLo ? std::max((timeHi - timeLo) * 0.04, msPerDay / 2) : msPerDay;
+    timeLo -= margin;
+    timeHi += margin;
+
+    std::vector<std::string> leftLabels, rightLabels;
+    float leftWidth = b.TextWidth("kg", kSmallSize);
+    float rightWidth = b.TextWidth("IMC", kSmallSize);
+    for (int tick = 0; tick <= kIntervals; ++tick) {
+        leftLabels.push_back(FormatNumber(locale, weightAxis.Value(tick), weightAxis.Decimals).toStdString());
+        rightLabels.push_back(FormatNumber(locale, bmiAxis.Value(tick), bmiAxis.Decimals).toStdString());
+        leftWidth = std::max(leftWidth, b.TextWidth(leftLabels.back(), kSmallSize));
+        rightWidth = std::max(rightWidth, b.TextWidth(rightLabels.back(), kSmallSize));
+    }
+    const QRectF plot(QPointF(std::ceil(leftWidth) + 6, legendBottom + 20),
+                      QPointF(width - std::ceil(rightWidth) - 6, height - 16));
+    if (plot.width() < 40 || plot.height() < 40)
+        return; // no room for a chart; the legend alone says what would be there
+    layout.PlotRect = plot;
+
+    auto xOf = [&](const QDateTime& moment) {
+        return plot.left() + (static_cast<double>(moment.toMSecsSinceEpoch()) - timeLo) / (timeHi - timeLo) * plot.width();
+    };
+    auto yOf = [&](const TAxis& axis, double value) {
+        return plot.bottom() - (value - axis.Lo) / (axis.Hi() - axis.Lo) * plot.height();
+    };
+
+    for (const TBmiBand& band : BMI_BANDS) {
+        const double from = std::max(band.From, bmiAxis.Lo);
+        const double to = std::min(band.To, bmiAxis.Hi());
+        if (to > from)
+            b.FillRect({plot.left(), yOf(bmiAxis, to)}, {plot.right(), yOf(bmiAxis, from)}, band.Color);
+    }
+
+    // Grid, frame and ticks. The time axis has evenly spaced ticks, as the screen's chart.
+    const double tickTime = (timeHi - timeLo) / kIntervals;
+    const bool withTime = tickTime < msPerDay;
+    for (int tick = 1; tick < kIntervals; ++tick) {
+        const double y = plot.bottom() - plot.height() * tick / kIntervals;
+        const double x = plot.left() + plot.width() * tick / kIntervals;
+        b.Stroke({{plot.left(), y}, {plot.right(), y}}, kGridColor, 0.5f);
+        b.Stroke({{x, plot.top()}, {x, plot.bottom()}}, kGridColor, 0.5f);
+    }
+    b.Stroke({plot.topLeft(), plot.topRight(), plot.bottomRight(), plot.bottomLeft()}, kInk, 0.75f, false, true);
+    for (int tick = 0; tick <= kIntervals; ++tick) {
+        const double y = plot.bottom() - plot.height() * tick / kIntervals;
+        const double x = plot.left() + plot.width() * tick / kIntervals;
+        b.Stroke({{plot.left() - 3, y}, {plot.left(), y}}, kInk, 0.75f);
+        b.Stroke({{plot.right(), y}, {plot.right() + 3, y}}, kInk, 0.75f);
+        b.Stroke({{x, plot.bottom()}, {x, plot.bottom() + 3}}, kInk, 0.75f);
+        b.TextRight(leftLabels[tick], plot.left() - 5, y + 3, kSmallSize);
+        b.Text(rightLabels[tick], plot.right() + 5, y + 3, kSmallSize);
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo + tickTime * tick));
+        QString label = locale.toString(moment.date(), QLocale::ShortFormat);
+        if (withTime)
+            label += u' ' + moment.time().toString(u"HH:mm"_s);
+        b.TextCentred(label.toStdString(), x, plot.bottom() + 12, kSmallSize, width);
+    }
+    b.Text("kg", 0, legendBottom + 12, kSmallSize, true, kWeightColor);
+    b.TextRight("IMC", width, legendBottom + 12, kSmallSize, true, kBmiColor);
+
+    std::vector<QPointF> weightLine, bmiLine;
+    for (const TProgressPoint* point : charted) {
+        weightLine.emplace_back(xOf(point->Moment), yOf(weightAxis, point->Weight));
+        bmiLine.emplace_back(xOf(point->Moment), yOf(bmiAxis, point->Bmi));
+    }
+    if (weightLine.size() > 1) {
+        b.Stroke(weightLine, kWeightColor, kSeriesWidth);
+        b.Stroke(bmiLine, kBmiColor, kSeriesWidth, true);
+    }
+    for (const QPointF& p : weightLine)
+        b.WeightMark(p);
+    for (const QPointF& p : bmiLine)
+        b.BmiMark(p);
+}
+
+// The table of visits from `top` down to `bottom`: a header and one row per visit, the most
+// recent ones when not all of them fit, with a note saying so.
+int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, const QLocale& locale, float width,
+                float top, float bottom)
+{
+    struct TColumn {
+        const char* Title;
+        float Left;  // fractions of the width
+        float Right;
+        bool AlignRight;
+    };
+    static constexpr TColumn columns[] = {
+        {"Fecha", 0.0f, 0.25f, false},           {"Peso (kg)", 0.27f, 0.40f, true},
+        {"IMC", 0.42f, 0.52f, true},             {"Categoría", 0.56f, 0.78f, false},
+        {"Calorías diarias", 0.80f, 1.0f, true},
+    };
+    const float rowsTop = top + 14;
+    const int room = static_cast<int>(std::floor((bottom - rowsTop) / kRowPitch));
+    if (points.empty() || room < 1)
+        return 0;
+
+    auto cell = [&](std::string text, const TColumn& column, float baseline, bool bold) {
+        if (column.AlignRight)
+            b.TextRight(std::move(text), column.Right * width, baseline, kTableSize, bold);
+        else
+            b.Text(std::move(text), column.Left * width, baseline, kTableSize, bold);
+    };
+    for (const TColumn& column : columns)
+        cell(column.Title, column, top + 10, true);
+    b.Stroke({{0, top + 13}, {width, top + 13}}, kInk, 0.75f);
+
+    const bool allFit = static_cast<int>(points.size()) <= room;
+    const int listed = allFit ? static_cast<int>(points.size()) : room - 1;
+    const std::size_t first = points.size() - static_cast<std::size_t>(std::max(listed, 0));
+    for (int row = 0; row < listed; ++row) {
+        const TProgressPoint& point = points[first + static_cast<std::size_t>(row)];
+        const float rowTop = rowsTop + kRowPitch * static_cast<float>(row);
+        if (row % 2 == 1)
+            b.FillRect({0, rowTop}, {width, rowTop + kRowPitch}, kRowShade);
+        const float baseline = rowTop + 10;
+        const QString date = locale.toString(point.Moment.date(), QLocale::ShortFormat) + u' ' +
+                             point.Moment.time().toString(u"HH:mm"_s);
+        cell(date.toStdString(), columns[0], baseline, false);
+        cell(FormatNumber(locale, point.Weight, 2).toStdString(), columns[1], baseline, false);
+        cell(FormatNumber(locale, point.Bmi, 2).toStdString(), columns[2], baseline, false);
+        cell(point.Category.toStdString(), columns[3], baseline, false);
+        cell(FormatNumber(locale, point.Calories, 0).toStdString(), columns[4], baseline, false);
+    }
+    if (!allFit) {
+        const QString note = u"Se muestran las %1 visitas más recientes de %2."_s.arg(listed).arg(points.size());
+        b.Text(note.toStdString(), 0, rowsTop + kRowPitch * static_cast<float>(listed) + 10, kTableSize, false,
+               kNoteInk);
+    }
+    return listed;
+}
+
+} // namespace
+
+TPRProgressChart::TPRProgressChart(QWidget* AOwner) : TPRItem(AOwner)
+{
+    SetLocale(QLocale::system());
+}
+
+void TPRProgressChart::SetPoints(std::vector<TProgressPoint> Value)
+{
+    std::stable_sort(Value.begin(), Value.end(),
+                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
+    FPoints = std::move(Value);
+    update();
+}
+
+void TPRProgressChart::SetLocale(const QLocale& Value)
+{
+    // "1.234" reads as one and a bit in Spanish: numbers go without group separators.
+    FLocale = Value;
+    FLocale.setNumberOptions(Value.numberOptions() | QLocale::OmitGroupSeparator);
+    update();
+}
+
+void TPRProgressChart::SetChartHeight(int Value)
+{
+    if (Value < 0 || Value == FChartHeight)
+        return;
+    FChartHeight = Value;
+    update();
+}
+
+TProgressChartLayout TPRProgressChart::Layout(TPdfCanvas* AMeasure) const
+{
+    TProgressChartLayout layout;
+    TLayoutBuilder builder(AMeasure, layout);
+    const float w = static_cast<float>(width());
+    const float chartHeight = static_cast<float>(std::min(FChartHeight, height()));
+    LayoutChart(builder, layout, FPoints, FLocale, w, chartHeight);
+    layout.TableRows = LayoutTable(builder, FPoints, FLocale, w, chartHeight + 12, static_cast<float>(height()));
+    return layout;
+}
+
+TPdfCanvas* TPRProgressChart::MeasuringCanvas(const char* AOperation) const
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (!doc)
+        throw EPdfInvalidOperation(std::string(AOperation) + " --the chart is not on a page.");
+    return doc->GetCanvas();
+}
+
+void TPRProgressChart::Print(TPRCanvas* ACanvas, const TRect& ARect)
+{
+    TPdfCanvas* canvas = ACanvas->RequirePdfCanvas("Print");
+    const TProgressChartLayout layout = Layout(MeasuringCanvas("Print"));
+    const TPRPage* page = GetPage();
+    const double h = page ? page->height() : canvas->GetPageHeight();
+    auto x = [&](const QPointF& p) { return static_cast<float>(ARect.Left + p.x()); };
+    auto y = [&](const QPointF& p) { return static_cast<float>(h - ARect.Top - p.y()); };
+
+    // Line width, dash and colours are graphics state: set inside q ... Q, they do not reach
+    // the items printed after the chart. The text state is kept by the canvas, so the texts go
+    // after Q.
+    std::optional<TPdfColor> fill, stroke;
+    float lineWidth = 1; // a page's starting values
+    bool dashed = false;
+    canvas->GSave();
+    for (const TProgressChartLayout::TShape& shape : layout.Shapes) {
+        if (shape.Kind == TProgressChartLayout::skStroke) {
+            if (stroke != shape.Color)
+                canvas->SetRGBStrokeColor(*(stroke = shape.Color));
+            if (lineWidth != shape.LineWidth)
+                canvas->SetLineWidth(lineWidth = shape.LineWidth);
+            if (dashed != shape.Dashed) {
+                if ((dashed = shape.Dashed))
+                    canvas->SetDash({kDashOn, kDashOff}, 0);
+                else
+                    canvas->SetDash({}, 0);
+            }
+        } else if (fill != shape.Color) {
+            canvas->SetRGBFillColor(*(fill = shape.Color));
+        }
+        const std::vector<QPointF>& p = shape.Points;
+        if (shape.Kind == TProgressChartLayout::skFillRect) {
+            canvas->Rectangle(x(p[0]), y(p[1]), static_cast<float>(p[1].x() - p[0].x()),
+                              static_cast<float>(p[1].y() - p[0].y()));
+            canvas->Fill();
+            continue;
+        }
+        canvas->MoveTo(x(p[0]), y(p[0]));
+        for (std::size_t i = 1; i < p.size(); ++i)
+            canvas->LineTo(x(p[i]), y(p[i]));
+        if (shape.Kind == TProgressChartLayout::skFillPolygon || shape.Closed)
+            canvas->ClosePath();
+        if (shape.Kind == TProgressChartLayout::skFillPolygon)
+            canvas->Fill();
+        else
+            canvas->Stroke();
+    }
+    canvas->GRestore();
+
+    canvas->SetCharSpace(0);
+    canvas->SetWordSpace(0);
+    fill.reset();
+    for (const TProgressChartLayout::TText& text : layout.Texts) {
+        canvas->SetFont(text.Bold ? kBoldFont : kRegularFont, text.FontSize);
+        if (fill != text.Color)
+            canvas->SetRGBFillColor(*(fill = text.Color));
+        canvas->BeginText();
+        canvas->MoveTextPoint(static_cast<float>(ARect.Left) + text.X,
+                              static_cast<float>(h - ARect.Top) - text.Baseline);
+        canvas->ShowText(text.Text);
+        canvas->EndText();
+    }
+}
+
+void TPRProgressChart::Paint(QPainter& Canvas)
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (!doc)
+        return;
+    TPdfCanvas* measure = doc->GetCanvas();
+    const TProgressChartLayout layout = Layout(measure);
+
+    Canvas.setRenderHint(QPainter::Antialiasing);
+    for (const TProgressChartLayout::TShape& shape : layout.Shapes) {
+        const QColor color = PRColor(static_cast<std::uint32_t>(shape.Color));
+        const QPolygonF points(QList<QPointF>(shape.Points.begin(), shape.Points.end()));
+        switch (shape.Kind) {
+        case TProgressChartLayout::skFillRect:
+            Canvas.fillRect(QRectF(points[0], points[1]), color);
+            break;
+        case TProgressChartLayout::skFillPolygon:
+            Canvas.setPen(Qt::NoPen);
+            Canvas.setBrush(color);
+            Canvas.drawPolygon(points);
+            break;
+        case TProgressChartLayout::skStroke: {
+            // Butt caps and mitred joins, as a PDF page starts with.
+            QPen pen(color, shape.LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            if (shape.Dashed)
+                pen.setDashPattern({kDashOn / shape.LineWidth, kDashOff / shape.LineWidth});
+            Canvas.setPen(pen);
+            Canvas.setBrush(Qt::NoBrush);
+            if (shape.Closed)
+                Canvas.drawPolygon(points);
+            else
+                Canvas.drawPolyline(points);
+            break;
+        }
+        }
+    }
+
+    // The screen font draws the glyphs where the PDF metrics put them, as the labels do.
+    for (const TProgressChartLayout::TText& text : layout.Texts) {
+        QFont font(QString::fromLatin1(ITEM_FONT_NAMES[fnArial]));
+        font.setPointSizeF(text.FontSize * 0.75);
+        font.setBold(text.Bold);
+        Canvas.setFont(font);
+        Canvas.setPen(PRColor(static_cast<std::uint32_t>(text.Color)));
+        measure->SetFont(text.Bold ? kBoldFont : kRegularFont, text.FontSize);
+        const QString s = QString::fromStdString(text.Text);
+        const std::vector<double> positions = TPRCustomLabel::GlyphPositions(measure, s, 0);
+        std::size_t index = 0;
+        for (const char32_t c : s.toUcs4())
+            Canvas.drawText(QPointF(text.X + positions[index++], text.Baseline), QString::fromUcs4(&c, 1));
+    }
+}

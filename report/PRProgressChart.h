@@ -1,0 +1,108 @@
+// A patient's progress over visits: weight and body-mass index over the visit dates, the BMI
+// class bands shaded behind them, and a table of the visits. Printed as vector drawing and
+// previewed on screen from one computed layout.
+#pragma once
+
+#include "PRPage.h"
+#include "PdfCanvas.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+constexpr TPdfColor ProgressColor(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
+
+inline constexpr TPdfColor PROGRESS_WEIGHT_COLOR = ProgressColor(31, 119, 180);
+inline constexpr TPdfColor PROGRESS_BMI_COLOR = ProgressColor(200, 55, 45);
+
+// The adult WHO classes of the body-mass index, as the charts shade them.
+struct TBmiBand {
+    double From;
+    double To;
+    TPdfColor Color;
+    const char* Name;
+};
+inline constexpr TBmiBand BMI_BANDS[] = {
+    {-std::numeric_limits<double>::infinity(), 18.5, ProgressColor(214, 234, 248), "Bajo peso"},
+    {18.5, 25, ProgressColor(213, 240, 213), "Peso normal"},
+    {25, 30, ProgressColor(252, 243, 207), "Sobrepeso"},
+    {30, std::numeric_limits<double>::infinity(), ProgressColor(248, 215, 215), "Obesidad"},
+};
+
+// One visit as the chart and the table take it.
+struct TProgressPoint {
+    QDateTime Moment;
+    double Weight = 0;   // kg
+    double Bmi = 0;
+    QString Category;    // the BMI class as the assessment showed it
+    double Calories = 0; // daily calories
+};
+
+// Everything the item draws, in item coordinates: points, origin top left, y downwards. The
+// shapes are drawn first, in order, then the texts.
+struct TProgressChartLayout {
+    enum TShapeKind { skFillRect, skFillPolygon, skStroke };
+    struct TShape {
+        TShapeKind Kind = skStroke;
+        // skFillRect: the top left and bottom right corners; otherwise the path's points.
+        std::vector<QPointF> Points;
+        TPdfColor Color = 0;
+        float LineWidth = 0; // strokes only
+        bool Dashed = false; // strokes only
+        bool Closed = false; // strokes only: back to the first point
+    };
+    struct TText {
+        std::string Text; // UTF-8
+        float X = 0;
+        float Baseline = 0;
+        bool Bold = false;
+        float FontSize = 0;
+        TPdfColor Color = 0;
+    };
+
+    QRectF PlotRect;       // the frame of the chart; empty when there is nothing to chart
+    int TableRows = 0;     // visits listed in the table
+    std::vector<TShape> Shapes;
+    std::vector<TText> Texts;
+};
+
+class TPRProgressChart : public TPRItem {
+    Q_OBJECT
+    Q_PROPERTY(int ChartHeight READ ChartHeight WRITE SetChartHeight)
+
+public:
+    explicit TPRProgressChart(QWidget* AOwner = nullptr);
+
+    const std::vector<TProgressPoint>& Points() const { return FPoints; }
+    // Takes the visits in any order; they are kept oldest first.
+    void SetPoints(std::vector<TProgressPoint> Value);
+    // Dates and numbers are written in this locale's way (the system's by default).
+    const QLocale& Locale() const { return FLocale; }
+    void SetLocale(const QLocale& Value);
+    // Height of the chart; the table of visits takes the rest of the item. Negative values
+    // are ignored.
+    int ChartHeight() const { return FChartHeight; }
+    void SetChartHeight(int Value);
+
+    // The drawing for the item's size, with texts measured by the PDF metrics on AMeasure
+    // (a canvas whose font and spacing it may change; a virtual one writes nothing).
+    TProgressChartLayout Layout(TPdfCanvas* AMeasure) const;
+
+    void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
+
+protected:
+    void Paint(QPainter& Canvas) override;
+
+private:
+    TPdfCanvas* MeasuringCanvas(const char* AOperation) const;
+
+    std::vector<TProgressPoint> FPoints;
+    QLocale FLocale;
+    int FChartHeight = 300;
+};

@@ -36,6 +36,8 @@ constexpr float kDashOff = 2;
 // Both value axes have this many intervals, so their ticks share the grid lines.
 constexpr int kIntervals = 5;
 
+constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
+
 // A number with at most `decimals` decimals, without trailing zeros.
 QString FormatNumber(const QLocale& locale, double value, int decimals)
 {
@@ -163,15 +165,7 @@ float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width)
                            b.BmiMark({x + 8, y});
                        }});
     for (const TBmiBand& band : BMI_BANDS) {
-        QString range;
-        if (!std::isfinite(band.From))
-            range = u"menos de "_s + FormatNumber(locale, band.To, 1);
-        else if (!std::isfinite(band.To))
-            range = FormatNumber(locale, band.From, 1) + u" o más"_s;
-        else
-            range = FormatNumber(locale, band.From, 1) + u"–"_s + FormatNumber(locale, band.To, 1);
-        entries.push_back({(QString::fromUtf8(band.Name) + u" ("_s + range + u')').toStdString(),
-                           [&b, color = band.Color](float x, float y) {
+        entries.push_back({BmiBandLabel(band, locale).toStdString(), [&b, color = band.Color](float x, float y) {
                                b.FillRect({x + 3, y - 4}, {x + 13, y + 4}, color);
                            }});
     }
@@ -215,14 +209,8 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
     const TAxis weightAxis = NiceAxis((*weightMin)->Weight - 1, (*weightMax)->Weight + 1);
     const TAxis bmiAxis = NiceAxis((*bmiMin)->Bmi - 1.5, (*bmiMax)->Bmi + 1.5);
 
-    // Visits are kept oldest first. A single day is widened to three, and the ends get a
-    // margin so that the first and last marks do not sit on the frame.
-    constexpr double msPerDay = 24.0 * 60 * 60 * 1000;
-    double timeLo = static_cast<double>(charted.front()->Moment.toMSecsSinceEpoch());
-    double timeHi = static_cast<double>(charted.back()->Moment.toMSecsSinceEpoch());
-    const double margin = timeHi > timeLo ? std::max((timeHi - timeLo) * 0.04, msPerDay / 2) : msPerDay;
-    timeLo -= margin;
-    timeHi += margin;
+    // Visits are kept oldest first.
+    const auto [timeLo, timeHi] = ProgressTimeRange(charted.front()->Moment, charted.back()->Moment);
 
     std::vector<std::string> leftLabels, rightLabels;
     float leftWidth = b.TextWidth("kg", kSmallSize);
@@ -255,7 +243,7 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
 
     // Grid, frame and ticks. The time axis has evenly spaced ticks, as the screen's chart.
     const double tickTime = (timeHi - timeLo) / kIntervals;
-    const bool withTime = tickTime < msPerDay;
+    const bool withTime = tickTime < kMsPerDay;
     for (int tick = 1; tick < kIntervals; ++tick) {
         const double y = plot.bottom() - plot.height() * tick / kIntervals;
         const double x = plot.left() + plot.width() * tick / kIntervals;
@@ -352,6 +340,26 @@ int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, co
 }
 
 } // namespace
+
+QString BmiBandLabel(const TBmiBand& band, const QLocale& locale)
+{
+    QString range;
+    if (!std::isfinite(band.From))
+        range = u"menos de "_s + FormatNumber(locale, band.To, 1);
+    else if (!std::isfinite(band.To))
+        range = FormatNumber(locale, band.From, 1) + u" o más"_s;
+    else
+        range = FormatNumber(locale, band.From, 1) + u"–"_s + FormatNumber(locale, band.To, 1);
+    return QString::fromUtf8(band.Name) + u" ("_s + range + u')';
+}
+
+std::pair<double, double> ProgressTimeRange(const QDateTime& first, const QDateTime& last)
+{
+    const double lo = static_cast<double>(first.toMSecsSinceEpoch());
+    const double hi = static_cast<double>(last.toMSecsSinceEpoch());
+    const double margin = hi > lo ? std::max((hi - lo) * 0.04, kMsPerDay / 2) : kMsPerDay;
+    return {lo - margin, hi + margin};
+}
 
 TPRProgressChart::TPRProgressChart(QWidget* AOwner) : TPRItem(AOwner)
 {

@@ -14,6 +14,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 constexpr TPdfColor ProgressColor(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
@@ -34,6 +35,14 @@ inline constexpr TBmiBand BMI_BANDS[] = {
     {25, 30, ProgressColor(252, 243, 207), "Sobrepeso"},
     {30, std::numeric_limits<double>::infinity(), ProgressColor(248, 215, 215), "Obesidad"},
 };
+
+// The class with its range, as the legends name it: "Peso normal (18,5–25)".
+QString BmiBandLabel(const TBmiBand& band, const QLocale& locale);
+
+// The time axis of the charts, in milliseconds since the epoch: the first to the last visit with
+// a margin, so that the marks at the ends do not sit on the frame; a single moment gets a day on
+// either side.
+std::pair<double, double> ProgressTimeRange(const QDateTime& first, const QDateTime& last);
 
 // One visit as the chart and the table take it.
 struct TProgressPoint {

@@ -15,7 +15,8 @@ packages=(
   desktop-file-utils dpkg-dev
   qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql postgresql
-  qt6-charts-dev
+  # Qt Charts' CMake package looks for Qt OpenGL's, which its -dev package does not pull in.
+  qt6-charts-dev libqt6opengl6-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-wqy-zenhei
   ghostscript python3
 )

@@ -1,0 +1,134 @@
+#include "progress_chart.h"
+
+#include <QAreaSeries>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor ScreenColor(TPdfColor color) { return PRColor(static_cast<std::uint32_t>(color)); }
+
+QLineSeries* SeriesLine(const QString& name, TPdfColor color, Qt::PenStyle style)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(ScreenColor(color), 2, style);
+    series->setPen(pen);
+    series->setPointsVisible(true);
+    return series;
+}
+
+// A value axis with round labels that covers [min, max].
+void SetNiceRange(QValueAxis* axis, double min, double max)
+{
+    axis->setRange(min, max);
+    axis->applyNiceNumbers();
+}
+
+} // namespace
+
+TProgressChartView::TProgressChartView(QWidget* parent)
+    : QChartView(parent), FTimeAxis(new QDateTimeAxis), FWeightAxis(new QValueAxis), FBmiAxis(new QValueAxis)
+{
+    setObjectName(QStringLiteral("ProgressChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumHeight(260);
+    QChart* chart = this->chart();
+    chart->setLocalizeNumbers(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+
+    FTimeAxis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    FTimeAxis->setTickCount(6);
+    FTimeAxis->setTitleText(QStringLiteral("Fecha de la visita"));
+    FWeightAxis->setTitleText(QStringLiteral("Peso (kg)"));
+    FWeightAxis->setLabelFormat(QStringLiteral("%.4g"));
+    FBmiAxis->setTitleText(QStringLiteral("IMC"));
+    FBmiAxis->setLabelFormat(QStringLiteral("%.4g"));
+    // The weight's grid alone: two grids of different steps would cross each other.
+    FBmiAxis->setGridLineVisible(false);
+    chart->addAxis(FTimeAxis, Qt::AlignBottom);
+    chart->addAxis(FWeightAxis, Qt::AlignLeft);
+    chart->addAxis(FBmiAxis, Qt::AlignRight);
+    SetPoints({});
+}
+
+void TProgressChartView::SetPoints(std::vector<TProgressPoint> points)
+{
+    std::erase_if(points, [](const TProgressPoint& p) {
+        return !p.Moment.isValid() || !std::isfinite(p.Weight) || !std::isfinite(p.Bmi);
+    });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
+    FPoints = std::move(points);
+
+    // Rebuilt whole: the bands must lie under the lines, and series draw in the order they
+    // were added.
+    QChart* chart = this->chart();
+    chart->removeAllSeries();
+    FBands.clear();
+    FWeight = SeriesLine(QStringLiteral("Peso (kg)"), PROGRESS_WEIGHT_COLOR, Qt::SolidLine);
+    FBmi = SeriesLine(QStringLiteral("IMC"), PROGRESS_BMI_COLOR, Qt::DashLine);
+
+    const bool empty = FPoints.empty();
+    chart->setTitle(empty ? QStringLiteral("No hay visitas que mostrar.") : QString());
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(FTimeAxis), static_cast<QAbstractAxis*>(FWeightAxis),
+                                static_cast<QAbstractAxis*>(FBmiAxis)})
+        axis->setVisible(!empty);
+    if (!empty) {
+        const auto [timeLo, timeHi] = ProgressTimeRange(FPoints.front().Moment, FPoints.back().Moment);
+        FTimeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo)),
+                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeHi)));
+        const auto [weightMin, weightMax] = std::minmax_element(
+            FPoints.begin(), FPoints.end(), [](const auto& l, const auto& r) { return l.Weight < r.Weight; });
+        const auto [bmiMin, bmiMax] = std::minmax_element(FPoints.begin(), FPoints.end(),
+                                                          [](const auto& l, const auto& r) { return l.Bmi < r.Bmi; });
+        SetNiceRange(FWeightAxis, weightMin->Weight - 1, weightMax->Weight + 1);
+        SetNiceRange(FBmiAxis, bmiMin->Bmi - 1.5, bmiMax->Bmi + 1.5);
+        AddBands(timeLo, timeHi);
+        for (const TProgressPoint& p : FPoints) {
+            const auto x = static_cast<qreal>(p.Moment.toMSecsSinceEpoch());
+            FWeight->append(x, p.Weight);
+            FBmi->append(x, p.Bmi);
+        }
+    }
+    chart->addSeries(FWeight);
+    FWeight->attachAxis(FTimeAxis);
+    FWeight->attachAxis(FWeightAxis);
+    chart->addSeries(FBmi);
+    FBmi->attachAxis(FTimeAxis);
+    FBmi->attachAxis(FBmiAxis);
+    for (QLegendMarker* marker : chart->legend()->markers())
+        marker->setVisible(!empty);
+}
+
+void TProgressChartView::AddBands(qreal timeLo, qreal timeHi)
+{
+    const QLocale locale;
+    for (const TBmiBand& band : BMI_BANDS) {
+        const double from = std::max(band.From, FBmiAxis->min());
+        const double to = std::min(band.To, FBmiAxis->max());
+        if (!(to > from))
+            continue;
+        auto* area = new QAreaSeries;
+        auto* upper = new QLineSeries(area);
+        auto* lower = new QLineSeries(area);
+        upper->append({{timeLo, to}, {timeHi, to}});
+        lower->append({{timeLo, from}, {timeHi, from}});
+        area->setUpperSeries(upper);
+        area->setLowerSeries(lower);
+        area->setName(BmiBandLabel(band, locale));
+        area->setBrush(ScreenColor(band.Color));
+        area->setPen(Qt::NoPen);
+        chart()->addSeries(area);
+        area->attachAxis(FTimeAxis);
+        area->attachAxis(FBmiAxis);
+        FBands.append(area);
+    }
+}

@@ -1,0 +1,44 @@
+// A patient's progress on screen: weight and body-mass index over the visit dates, with the BMI
+// classes shaded behind them, in the colours of the report's progress page.
+#pragma once
+
+#include "PRProgressChart.h"
+
+#include <QChartView>
+#include <QList>
+
+#include <vector>
+
+class QAreaSeries;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+class TProgressChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit TProgressChartView(QWidget* parent = nullptr);
+
+    // The visits to show, in any order. Without any, the chart says so and shows no axes.
+    void SetPoints(std::vector<TProgressPoint> points);
+    const std::vector<TProgressPoint>& Points() const { return FPoints; }
+
+    QLineSeries* WeightSeries() const { return FWeight; }
+    QLineSeries* BmiSeries() const { return FBmi; }
+    QDateTimeAxis* TimeAxis() const { return FTimeAxis; }
+    QValueAxis* WeightAxis() const { return FWeightAxis; }
+    QValueAxis* BmiAxis() const { return FBmiAxis; }
+    // The classes the BMI axis reaches, lowest first.
+    const QList<QAreaSeries*>& Bands() const { return FBands; }
+
+private:
+    void AddBands(qreal timeLo, qreal timeHi);
+
+    std::vector<TProgressPoint> FPoints;
+    QDateTimeAxis* FTimeAxis;
+    QValueAxis* FWeightAxis;
+    QValueAxis* FBmiAxis;
+    QLineSeries* FWeight = nullptr;
+    QLineSeries* FBmi = nullptr;
+    QList<QAreaSeries*> FBands;
+};

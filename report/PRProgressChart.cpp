@@ -511,10 +511,13 @@ void TPRProgressChart::Paint(QPainter& Canvas)
         }
     }
 
-    // The screen font draws the glyphs where the PDF metrics put them, as the labels do.
+    // The screen font draws the glyphs where the PDF metrics put them, as the labels do, sized
+    // so that one unit of the painter is one point whatever the device's resolution.
+    const QPaintDevice* device = Canvas.device();
+    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
     for (const TProgressChartLayout::TText& text : layout.Texts) {
         QFont font(QString::fromLatin1(ITEM_FONT_NAMES[fnArial]));
-        font.setPointSizeF(text.FontSize * 0.75);
+        font.setPointSizeF(text.FontSize * 72 / dpi);
         font.setBold(text.Bold);
         Canvas.setFont(font);
         Canvas.setPen(PRColor(static_cast<std::uint32_t>(text.Color)));

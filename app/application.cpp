@@ -3,11 +3,16 @@
 #include "PdfErrors.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The name only: a display name would make Qt append " — Orvanta" to every window's caption.
     setApplicationName(QStringLiteral("Orvanta"));
-    setApplicationDisplayName(QStringLiteral("Orvanta"));
+    InstallQtSpanishTranslations();
     // The window descriptions name Windows font families; these stand in for them where missing.
     QFont::insertSubstitutions(QStringLiteral("Arial Rounded MT Bold"),
                                {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
@@ -20,6 +25,17 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     return RunGuarded([&] { return QApplication::notify(receiver, event); });
 }
 
+bool InstallQtSpanishTranslations()
+{
+    // Qt's own texts (standard buttons, the file dialog, context menus) speak the program's
+    // language whatever the user's regional settings.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator->setParent(QCoreApplication::instance());
+    return QCoreApplication::installTranslator(translator.release());
+}
+
 void ShowCurrentException() noexcept
 {
     QString message;
@@ -28,7 +44,7 @@ void ShowCurrentException() noexcept
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     } catch (...) {
-        message = QStringLiteral("Unknown error");
+        message = QStringLiteral("Error desconocido");
     }
     try {
         Dialogs().ShowError(QApplication::activeWindow(), message);

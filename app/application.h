@@ -16,6 +16,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Loads Qt's Spanish translations into the application; false when they are not installed.
+bool InstallQtSpanishTranslations();
+
 // Shows the message of the exception in flight through the error seam.
 void ShowCurrentException() noexcept;
 

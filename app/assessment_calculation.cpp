@@ -7,21 +7,85 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 double Termo = 0;
 
+namespace {
+
+struct TFieldRule {
+    TInvalidField Field;
+    const char* Caption;  // as the window labels the field
+    TInputRange Range;
+    const char* Kind;
+    const char* Unit;
+};
+
+constexpr TFieldRule kFieldRules[] = {
+    {ifHeight, "Estatura", {50, 250}, "un número entero", "cm"},
+    {ifAge, "Edad", {1, 120}, "un número entero", "años"},
+    {ifSleep, "Sueño", {0, 24}, "un número entero", "horas"},
+    {ifWeight, "Peso actual", {2, 400}, "un número", "kg"},
+    {ifCarbohydrate, "Hidratos de Carbono", {0, 100}, "un número entero", "%"},
+    {ifProtein, "Proteinas", {0, 100}, "un número entero", "%"},
+    {ifFat, "Grasas", {0, 100}, "un número entero", "%"},
+};
+
+const TFieldRule* RuleOf(TInvalidField field)
+{
+    for (const TFieldRule& rule : kFieldRules) {
+        if (rule.Field == field)
+            return &rule;
+    }
+    return nullptr;
+}
+
+std::string WholeNumber(double value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
+
+}  // namespace
+
+TInputRange InputRange(TInvalidField field)
+{
+    const TFieldRule* rule = RuleOf(field);
+    return rule ? rule->Range : TInputRange{0, 0};
+}
+
 TInvalidField CheckInputs(const TAssessmentInput& input)
 {
-    if (input.Height <= 0)
-        return ifHeight;
-    if (input.Age <= 0)
-        return ifAge;
-    if (input.SleepHours <= 0)
-        return ifSleep;
-    // Written as "not above zero" so that a NaN weight is refused too.
-    if (!(input.Weight > 0))
-        return ifWeight;
+    const std::pair<TInvalidField, double> values[] = {
+        {ifHeight, input.Height}, {ifAge, input.Age}, {ifSleep, input.SleepHours}, {ifWeight, input.Weight}};
+    for (const auto& [field, value] : values) {
+        // Contains() is false for a NaN weight too.
+        if (!InputRange(field).Contains(value))
+            return field;
+    }
     return ifNone;
+}
+
+TInvalidField CheckMacroSplit(const TMacroSplit& split)
+{
+    const std::pair<TInvalidField, double> values[] = {
+        {ifCarbohydrate, split.Carbohydrate}, {ifProtein, split.Protein}, {ifFat, split.Fat}};
+    for (const auto& [field, value] : values) {
+        if (!InputRange(field).Contains(value))
+            return field;
+    }
+    return ifNone;
+}
+
+std::string InvalidFieldMessage(TInvalidField field, std::string_view decimalSeparator)
+{
+    const TFieldRule* rule = RuleOf(field);
+    if (!rule)
+        return {};
+    std::string text = std::string(rule->Caption) + ": escriba " + rule->Kind + " de " + WholeNumber(rule->Range.Min) +
+                       " a " + WholeNumber(rule->Range.Max) + " " + rule->Unit;
+    if (field == ifWeight)
+        text += ", por ejemplo 62" + std::string(decimalSeparator) + "5";
+    return text + ".";
 }
 
 TAssessmentResult CalculateEnergy(const TAssessmentInput& input)
@@ -69,6 +133,25 @@ double CalculateMacroGrams(double thermogenesis, int percent, bool fat)
     if (fat)
         return percent / 100.0 * thermogenesis / 9;
     return percent / 100.0 * thermogenesis * 0.25;
+}
+
+TMacroGrams CalculateMacroSplit(double thermogenesis, const TMacroSplit& split)
+{
+    return {CalculateMacroGrams(thermogenesis, split.Carbohydrate, false),
+            CalculateMacroGrams(thermogenesis, split.Protein, false), CalculateMacroGrams(thermogenesis, split.Fat, true)};
+}
+
+TAssessment Assess(const TAssessmentInput& input, const TMacroSplit& split)
+{
+    TAssessment assessment;
+    assessment.Energy = CalculateEnergy(input);
+    // Below about 103 cm the ideal-weight formula goes negative, and every figure after it with it.
+    assessment.EnergyApplies = assessment.Energy.IdealWeight > 0;
+    if (assessment.EnergyApplies)
+        assessment.Grams = CalculateMacroSplit(assessment.Energy.Thermogenesis, split);
+    assessment.Bmi = CalculateBmi(input.Weight, input.Height);
+    assessment.BmiClass = BmiClassText(assessment.Bmi, input.Age);
+    return assessment;
 }
 
 double CalculateBmi(double weight, int height)
@@ -167,7 +250,7 @@ std::string FormatResult(double value)
     return FormatResult(value, RegionalDecimalSeparator());
 }
 
-std::int32_t StrToInt(const std::string& text)
+std::optional<std::int32_t> IntegerFromText(std::string_view text)
 {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -179,8 +262,15 @@ std::int32_t StrToInt(const std::string& text)
     const auto [end, error] = std::from_chars(first, last, value);
     const bool signAfterPlus = plus && first != last && *first == '-';
     if (first == last || error != std::errc() || end != last || signAfterPlus)
-        throw EConvertError("\"" + text + "\" is an invalid integer");
+        return std::nullopt;
     return value;
+}
+
+std::int32_t StrToInt(const std::string& text)
+{
+    if (const std::optional<std::int32_t> value = IntegerFromText(text))
+        return *value;
+    throw EConvertError("\"" + text + "\" is an invalid integer");
 }
 
 double WeightFromText(std::string_view text)

@@ -11,7 +11,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QValidator>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -25,6 +31,18 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The weight field takes the point whatever the locale, and the comma too where the user's
+// regional settings write decimals with it.
+bool IsDecimalMark(QChar c)
+{
+    return c == u'.' || (c == u',' && QLocale::system().decimalPoint() == u',');
+}
+
 // The numeric fields accept what their key filter accepts, whichever way the text arrives (a
 // paste from the mouse, a drop), so a field never holds characters that typing could not enter.
 class TNumberFieldValidator : public QValidator {
@@ -33,9 +51,8 @@ public:
 
     State validate(QString& input, int&) const override
     {
-        const bool valid = std::all_of(input.cbegin(), input.cend(), [this](QChar c) {
-            return (c >= u'0' && c <= u'9') || (FAllowPoint && c == u'.');
-        });
+        const bool valid = std::all_of(input.cbegin(), input.cend(),
+                                       [this](QChar c) { return IsDigit(c) || (FAllowPoint && IsDecimalMark(c)); });
         return valid ? Acceptable : Invalid;
     }
 
@@ -43,13 +60,22 @@ private:
     bool FAllowPoint;
 };
 
-// Keys that edit or move rather than type: they never reach the key filter.
+// Keys that edit, move or run a command rather than type: they never reach the key filter.
 bool IsCommandKey(const QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+    switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:  // runs "&Calcular"
+    case Qt::Key_Enter:
         return true;
-    for (const auto command : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::SelectAll,
-                               QKeySequence::Undo, QKeySequence::Redo}) {
+    default:
+        break;
+    }
+    for (const auto command :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::Delete, QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine}) {
         if (event->matches(command))
             return true;
     }
@@ -62,7 +88,9 @@ struct TMarkerPlace {
     int Width;
 };
 
-TMarkerPlace MarkerPlace(TInvalidField field)
+// The designed frames of the four body fields; any other field is framed the same way around its
+// own rectangle.
+TMarkerPlace MarkerPlace(TInvalidField field, const QRect& edit)
 {
     switch (field) {
     case ifHeight:
@@ -72,16 +100,28 @@ TMarkerPlace MarkerPlace(TInvalidField field)
     case ifSleep:
         return {105, 138, 32};
     case ifWeight:
-    case ifNone:
+        return {78, 172, 60};
+    default:
         break;
     }
-    return {78, 172, 60};
+    return {edit.x() - 2, edit.y() - 3, edit.width() + 5};
 }
 
+// A field without a number reads as -1, outside the range of every integer field.
 std::int32_t IntegerField(const QLineEdit* edit)
 {
-    return StrToInt(edit->text().toStdString());
+    return IntegerFromText(edit->text().toStdString()).value_or(-1);
 }
+
+// A result as the labels show it: the "#.##" pattern, with "0" where the pattern leaves the
+// label empty, so a calculated label is never blank.
+QString ResultNumber(double value)
+{
+    const std::string text = FormatResult(value);
+    return text.empty() ? QStringLiteral("0") : QString::fromStdString(text);
+}
+
+const QString kNotApplicable = QStringLiteral("no aplica");
 
 }  // namespace
 
@@ -104,12 +144,59 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // The marker is drawn beneath the fields and lets clicks through to them.
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
+    ui->Label32->setWordWrap(false);
+    PutContentInScrollArea();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(ui->Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     connect(ui->Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit8, ui->Edit5, ui->Edit6, ui->Edit7})
+        connect(edit, &QLineEdit::returnPressed, this, Guarded([this] { Button1Click(); }));
+
+    for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit8})
+        connect(edit, &QLineEdit::textChanged, this, &TForm1::InputsChanged);
+    for (QRadioButton* choice : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
+                                 ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
+                                 ui->RadioButton9})
+        connect(choice, &QRadioButton::toggled, this, &TForm1::InputsChanged);
+    for (QLineEdit* edit : {ui->Edit5, ui->Edit6, ui->Edit7})
+        connect(edit, &QLineEdit::textChanged, this, &TForm1::SplitChanged);
 
     FormCreate();
+}
+
+void TForm1::PutContentInScrollArea()
+{
+    // The designed 566 x 680 do not fit every screen (a laptop at 200 % has 640 x 512 to give), so
+    // the controls sit on a page that scrolls once the window is smaller than the design.
+    // Moving a widget to another parent drops it from the tab order: the designed order is kept
+    // here and set again below.
+    QList<QWidget*> tabOrder;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            tabOrder << w;
+    }
+    const QList<QWidget*> designed = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto* scroll = new QScrollArea(this);
+    auto* page = new QWidget(scroll);
+    page->setObjectName(QStringLiteral("Page"));
+    page->setMinimumSize(size());
+    for (QWidget* widget : designed) {
+        // A move hides the widget: the designed ones show with the window again, the marker not.
+        const bool hidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        widget->setParent(page);
+        widget->setVisible(!hidden);
+    }
+    scroll->setObjectName(QStringLiteral("ScrollBox1"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 TForm1::~TForm1() = default;
@@ -138,6 +225,22 @@ void TForm1::FormCreate()
     ui->RadioButton6->setChecked(true);
 
     Termo = 0;
+    FResultsCurrent = false;
+    ShowSplitTotal();
+}
+
+double TForm1::WeightOnScreen() const
+{
+    QString text = ui->Edit8->text();
+    if (QLocale::system().decimalPoint() == u',')
+        text.replace(u',', u'.');
+    return WeightFromText(text.toStdString());
+}
+
+QString TForm1::WeightText() const
+{
+    const double weight = WeightOnScreen();
+    return weight > 0 ? ResultNumber(weight) : ui->Edit8->text();
 }
 
 TAssessmentInput TForm1::ReadAssessmentInput() const
@@ -146,7 +249,7 @@ TAssessmentInput TForm1::ReadAssessmentInput() const
     input.Height = IntegerField(ui->Edit2);
     input.Age = IntegerField(ui->Edit3);
     input.SleepHours = IntegerField(ui->Edit4);
-    input.Weight = WeightFromText(ui->Edit8->text().toStdString());
+    input.Weight = WeightOnScreen();
     input.Female = ui->RadioButton1->isChecked();
 
     if (ui->RadioButton3->isChecked())
@@ -167,60 +270,156 @@ TAssessmentInput TForm1::ReadAssessmentInput() const
     return input;
 }
 
+TMacroSplit TForm1::ReadMacroSplit() const
+{
+    return {IntegerField(ui->Edit5), IntegerField(ui->Edit6), IntegerField(ui->Edit7)};
+}
+
+void TForm1::WriteAssessmentInput(const TAssessmentInput& input, const TMacroSplit& split)
+{
+    ui->Edit2->setText(QString::number(input.Height));
+    ui->Edit3->setText(QString::number(input.Age));
+    ui->Edit4->setText(QString::number(input.SleepHours));
+    ui->Edit8->setText(ResultNumber(input.Weight));
+    (input.Female ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
+    QRadioButton* const builds[] = {ui->RadioButton3, ui->RadioButton4, ui->RadioButton5};
+    builds[input.Build]->setChecked(true);
+    QRadioButton* const activities[] = {ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9};
+    activities[input.Activity]->setChecked(true);
+    ui->Edit5->setText(QString::number(split.Carbohydrate));
+    ui->Edit6->setText(QString::number(split.Protein));
+    ui->Edit7->setText(QString::number(split.Fat));
+}
+
+void TForm1::ShowAssessment(const TAssessment& assessment)
+{
+    // Where the ideal-weight formula gives no positive weight, the chain and the grams after it
+    // are no figures at all: they say so instead of showing negative calories.
+    const auto figure = [applies = assessment.EnergyApplies](double value, QStringView suffix = {}) {
+        return applies ? ResultNumber(value).append(suffix) : kNotApplicable;
+    };
+    const TAssessmentResult& energy = assessment.Energy;
+    SetResultText(ui->Label13, figure(energy.IdealWeight, u" kg"));
+    SetResultText(ui->Label14, figure(energy.CaloricRequirement, u" KCal"));
+    SetResultText(ui->Label15, figure(energy.BasalValue));
+    SetResultText(ui->Label16, figure(energy.ActivityValue));
+    SetResultText(ui->Label17, figure(energy.Thermogenesis));
+    SetResultText(ui->Label24, figure(assessment.Grams.Carbohydrate));
+    SetResultText(ui->Label25, figure(assessment.Grams.Protein));
+    SetResultText(ui->Label26, figure(assessment.Grams.Fat));
+    SetResultText(ui->Label31, QString::fromStdString(FormatResult(assessment.Bmi) + " " + assessment.BmiClass));
+    Termo = assessment.EnergyApplies ? energy.Thermogenesis : 0;
+    FResultsCurrent = true;
+}
+
+QLineEdit* TForm1::FieldOf(TInvalidField field) const
+{
+    switch (field) {
+    case ifHeight:
+        return ui->Edit2;
+    case ifAge:
+        return ui->Edit3;
+    case ifSleep:
+        return ui->Edit4;
+    case ifWeight:
+        return ui->Edit8;
+    case ifCarbohydrate:
+        return ui->Edit5;
+    case ifProtein:
+        return ui->Edit6;
+    case ifFat:
+        return ui->Edit7;
+    case ifNone:
+        break;
+    }
+    return nullptr;
+}
+
 void TForm1::ShowInvalidMarker(TInvalidField field)
 {
-    if (field == ifNone)
+    QLineEdit* edit = FieldOf(field);
+    if (!edit)
         return;
-    const TMarkerPlace place = MarkerPlace(field);
+    // The marker lies beneath the field it frames, in the field's own parent (the percentages sit
+    // in their group box).
+    if (ui->Shape1->parentWidget() != edit->parentWidget())
+        ui->Shape1->setParent(edit->parentWidget());
+    ui->Shape1->lower();
+    const TMarkerPlace place = MarkerPlace(field, edit->geometry());
     ui->Shape1->setGeometry(place.Left, place.Top, place.Width, ui->Shape1->height());
     ui->Shape1->show();
 }
 
-void TForm1::Button1Click()
+bool TForm1::CalculateCurrent()
 {
     ui->Shape1->hide();
     const TAssessmentInput input = ReadAssessmentInput();
-    if (const TInvalidField invalid = CheckInputs(input); invalid != ifNone) {
+    const TMacroSplit split = ReadMacroSplit();
+    TInvalidField invalid = CheckInputs(input);
+    if (invalid == ifNone)
+        invalid = CheckMacroSplit(split);
+    if (invalid != ifNone) {
         ShowInvalidMarker(invalid);
-        return;
+        Dialogs().ShowMessage(this, QString::fromStdString(InvalidFieldMessage(invalid, RegionalDecimalSeparator())));
+        FieldOf(invalid)->setFocus(Qt::OtherFocusReason);
+        return false;
     }
+    ShowAssessment(Assess(input, split));
+    return true;
+}
 
-    const TAssessmentResult result = CalculateEnergy(input);
-    SetResultText(ui->Label13, FormatResult(result.IdealWeight) + " kg");
-    SetResultText(ui->Label14, FormatResult(result.CaloricRequirement) + " KCal");
-    SetResultText(ui->Label15, FormatResult(result.BasalValue));
-    SetResultText(ui->Label16, FormatResult(result.ActivityValue));
-    Termo = result.Thermogenesis;
-    SetResultText(ui->Label17, FormatResult(result.Thermogenesis));
-
-    WriteGrams(result.Thermogenesis);
-
-    const double bmi = CalculateBmi(input.Weight, input.Height);
-    SetResultText(ui->Label31, FormatResult(bmi) + " " + BmiClassText(bmi, input.Age));
+void TForm1::Button1Click()
+{
+    CalculateCurrent();
 }
 
 void TForm1::Button2Click()
 {
-    WriteGrams(Termo);
+    // With the caloric chain current this recomputes the same chain and only the grams change;
+    // with it out of date the grams come from the calories of the inputs on screen, not from Termo.
+    CalculateCurrent();
 }
 
 void TForm1::Button3Click()
 {
-    ComposeReport(*this);
+    if (CalculateCurrent())
+        ComposeReport(*this);
 }
 
-void TForm1::WriteGrams(double thermogenesis)
+void TForm1::InputsChanged()
 {
-    // Each percentage converts just before its label is written, so a bad one leaves the
-    // labels before it already updated.
-    SetResultText(ui->Label24, FormatResult(CalculateMacroGrams(thermogenesis, IntegerField(ui->Edit5), false)));
-    SetResultText(ui->Label25, FormatResult(CalculateMacroGrams(thermogenesis, IntegerField(ui->Edit6), false)));
-    SetResultText(ui->Label26, FormatResult(CalculateMacroGrams(thermogenesis, IntegerField(ui->Edit7), true)));
+    for (QLabel* label : {ui->Label13, ui->Label14, ui->Label15, ui->Label16, ui->Label17, ui->Label24,
+                          ui->Label25, ui->Label26, ui->Label31})
+        label->clear();
+    Termo = 0;
+    FResultsCurrent = false;
 }
 
-void TForm1::SetResultText(QLabel* label, const std::string& text)
+void TForm1::SplitChanged()
 {
-    label->setText(QString::fromStdString(text));
+    for (QLabel* label : {ui->Label24, ui->Label25, ui->Label26})
+        label->clear();
+    FResultsCurrent = false;
+    ShowSplitTotal();
+}
+
+void TForm1::ShowSplitTotal()
+{
+    const TMacroSplit split = ReadMacroSplit();
+    const bool complete = split.Carbohydrate >= 0 && split.Protein >= 0 && split.Fat >= 0;
+    QString text = complete ? QStringLiteral("Total: %1 %").arg(split.Total()) : QStringLiteral("Total: falta un porcentaje");
+    // The design's own 55/15/20 adds up to 90: flagged so the user sees it, not refused.
+    const bool flagged = !complete || split.Total() != 100;
+    if (complete && flagged)
+        text += QStringLiteral(" (debe sumar 100 %)");
+    ui->Label32->setText(text);
+    ui->Label32->setStyleSheet(flagged ? QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;") : QString());
+    ui->Label32->adjustSize();
+}
+
+void TForm1::SetResultText(QLabel* label, const QString& text)
+{
+    label->setText(text);
     // The labels grow with their text, so a long result is never cut off.
     const int needed = label->sizeHint().width();
     if (needed > label->width())
@@ -237,7 +436,7 @@ void TForm1::Edit8KeyPress(QChar& key) { NumberKeyPress(key, true); }
 
 void TForm1::NumberKeyPress(QChar& key, bool allowPoint)
 {
-    const bool accepted = key == u'\b' || (key >= u'0' && key <= u'9') || (allowPoint && key == u'.');
+    const bool accepted = key == u'\b' || IsDigit(key) || (allowPoint && IsDecimalMark(key));
     if (accepted)
         return;
     Dialogs().ShowMessage(this, QStringLiteral("Tecla no valida"));
@@ -267,14 +466,31 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     if (IsCommandKey(keyEvent))
         return false;
     // A paste from the keyboard goes through the filter as if its characters were typed.
-    if (keyEvent->matches(QKeySequence::Paste))
-        return FilterKeyPress(field->KeyPress, QGuiApplication::clipboard()->text());
-    return FilterKeyPress(field->KeyPress, keyEvent->text());
+    const QString typed =
+        keyEvent->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : keyEvent->text();
+    if (FilterKeyPress(field->KeyPress, typed))
+        return true;
+    // A field that holds only "0" takes the digits typed in its place: "160", not "0160".
+    if (field->Edit->text() == u"0" && !typed.isEmpty() && std::all_of(typed.cbegin(), typed.cend(), IsDigit))
+        field->Edit->selectAll();
+    return false;
+}
+
+void TForm1::FitOnScreen()
+{
+    // Not larger than the free area of the screen, frame included; the page scrolls inside.
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    resize(size().boundedTo(screen->availableGeometry().size() - frame));
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!FCentred)
+        FitOnScreen();
     CentreOnFirstShow(*this, FCentred);
 }
 

@@ -30,12 +30,20 @@ public:
 
     // Sets the defaults of a new window; the constructor runs it.
     void FormCreate();
-    // "&Calcular": reads and checks the inputs, computes the assessment, writes the result labels.
+    // "&Calcular" (also Enter in a field): CalculateCurrent.
     void Button1Click();
-    // "Calcular &Equilibrio": the grams again, from Termo and the current percentages.
+    // "Calcular &Equilibrio": the grams of the current percentages, never split from a calorie
+    // figure of other inputs.
     void Button2Click();
-    // "&PDF": the report command.
+    // "&PDF": calculates from what is on screen, then composes the report; nothing on invalid input.
     void Button3Click();
+
+    // Computes from what is on screen exactly as "&Calcular" does, so that the result labels are
+    // current; or frames the first invalid field, tells the user what to type there and returns false.
+    bool CalculateCurrent();
+    // True while the result labels show the assessment of the inputs on screen. Editing any input
+    // or choice clears the results it changes.
+    bool ResultsCurrent() const { return FResultsCurrent; }
 
     // Key filters of the numeric fields. A refused character is announced with "Tecla no valida"
     // and replaced by the null character, which drops it.
@@ -47,8 +55,18 @@ public:
     void Edit7KeyPress(QChar& key);
     void Edit8KeyPress(QChar& key);
 
-    // Height, age and sleep convert in that order and throw EConvertError on an invalid integer.
+    // The one reader and the one writer of the inputs. A field that holds no number reads as a
+    // value outside its range (-1, or 0 for the weight), which CheckInputs refuses.
     TAssessmentInput ReadAssessmentInput() const;
+    TMacroSplit ReadMacroSplit() const;
+    // Fills every input field and choice; the results then clear as after typing.
+    void WriteAssessmentInput(const TAssessmentInput& input, const TMacroSplit& split);
+    // The one writer of the result labels: shows an assessment of the inputs on screen and makes
+    // the results current. Termo follows the final caloric value.
+    void ShowAssessment(const TAssessment& assessment);
+    // The current weight written as the results write numbers ("62,5" with the decimal comma).
+    QString WeightText() const;
+
     // Frames the field with the red marker.
     void ShowInvalidMarker(TInvalidField field);
 
@@ -66,11 +84,20 @@ private:
 
     void NumberKeyPress(QChar& key, bool allowPoint);
     bool FilterKeyPress(TKeyPressHandler keyPress, const QString& typed);
-    void WriteGrams(double thermogenesis);
-    static void SetResultText(QLabel* label, const std::string& text);
+    void PutContentInScrollArea();
+    void FitOnScreen();
+    QLineEdit* FieldOf(TInvalidField field) const;
+    double WeightOnScreen() const;
+    // An input or choice changed: every result is out of date.
+    void InputsChanged();
+    // A percentage changed: the grams are out of date, the caloric chain is not.
+    void SplitChanged();
+    void ShowSplitTotal();
+    static void SetResultText(QLabel* label, const QString& text);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::array<TFilteredField, 7> FFilteredFields{};
+    bool FResultsCurrent = false;
     bool FCentred = false;
 };
 

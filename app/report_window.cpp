@@ -108,12 +108,13 @@ QString ActivityWord(const Ui::TForm1& c)
     return QStringLiteral("Muy Activa");
 }
 
-// The nine result lines; the runs of blanks line the columns up in the report's font.
-QStringList ResultLines(const Ui::TForm1& c)
+// The nine result lines; the runs of blanks line the columns up in the report's font. The weight
+// is written as the results write their numbers.
+QStringList ResultLines(const Ui::TForm1& c, const QString& weight)
 {
     return {
         u"Estatura:   "_s + c.Edit2->text() + u" cms   "_s + u"     Edad:       "_s + c.Edit3->text() +
-            u"       Sueño:      "_s + c.Edit4->text() + u"         Peso actual:    "_s + c.Edit8->text() + u"kg"_s,
+            u"       Sueño:      "_s + c.Edit4->text() + u"         Peso actual:    "_s + weight + u"kg"_s,
         u"Sexo:       "_s + SexWord(c) + u"     "_s + u"Complexión: "_s + BuildWord(c) + u"     "_s + u"Actividad:  "_s +
             ActivityWord(c),
         u"Indice de Masa Corporal:  "_s + c.Label31->text() + u"       Peso ideal:              "_s + c.Label13->text(),
@@ -144,7 +145,7 @@ TForm2* ComposeReport(TForm1& AForm)
     r.SaveDialog1->SetFileName(c.Edit1->text() + u".pdf"_s);
     r.PRLabel3->SetCaption(ReportDateText(Now()));
     QStringList& lines = r.PRText1->GetLines();
-    lines += ResultLines(c);
+    lines += ResultLines(c, AForm.WeightText());
     lines += AForm.MemoLines();
     r.PRText1->update();
 

@@ -101,7 +101,8 @@ TEST(AssessmentCalculation, ShortWomanGoesNegative)
     EXPECT_LT(r.Thermogenesis, 0);
 }
 
-TEST(AssessmentCalculation, CheckInputsReportsTheFirstInvalidField)
+// Each range at both ends and just past them; the first field out of range wins.
+TEST(AssessmentCalculation, CheckInputsReportsTheFirstFieldOutOfRange)
 {
     struct Case {
         int Height, Age, Sleep;
@@ -110,10 +111,11 @@ TEST(AssessmentCalculation, CheckInputsReportsTheFirstInvalidField)
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {160, 30, 8, 60, ifNone},   {0, 30, 8, 60, ifHeight}, {-5, 0, 0, 0, ifHeight},
-        {160, 0, 0, 60, ifAge},     {160, -1, 8, 60, ifAge},  {160, 30, 0, 0, ifSleep},
-        {160, 30, 8, 0, ifWeight},  {160, 30, 8, -1, ifWeight}, {160, 30, 8, nan, ifWeight},
-        {1, 1, 1, 0.001, ifNone},
+        {160, 30, 8, 60, ifNone},      {50, 1, 0, 2, ifNone},         {250, 120, 24, 400, ifNone},
+        {49, 30, 8, 60, ifHeight},     {251, 30, 8, 60, ifHeight},    {-1, -1, -1, 0, ifHeight},
+        {160, 0, 8, 60, ifAge},        {160, 121, 25, 0, ifAge},      {160, 30, -1, 60, ifSleep},
+        {160, 30, 25, 0, ifSleep},     {160, 30, 8, 1.99, ifWeight},  {160, 30, 8, 400.01, ifWeight},
+        {160, 30, 8, 0, ifWeight},     {160, 30, 8, nan, ifWeight},
     };
     for (const Case& c : cases) {
         TAssessmentInput input = WorkedExampleWoman();
@@ -123,6 +125,77 @@ TEST(AssessmentCalculation, CheckInputsReportsTheFirstInvalidField)
         input.Weight = c.Weight;
         EXPECT_EQ(CheckInputs(input), c.Expected) << c.Height << " " << c.Age << " " << c.Sleep << " " << c.Weight;
     }
+}
+
+TEST(AssessmentCalculation, CheckMacroSplitTakesEachPercentageFrom0To100)
+{
+    struct Case {
+        TMacroSplit Split;
+        TInvalidField Expected;
+    };
+    const Case cases[] = {
+        {{55, 15, 20}, ifNone},        {{0, 0, 0}, ifNone},          {{100, 100, 100}, ifNone},
+        {{101, 15, 20}, ifCarbohydrate}, {{-1, -1, -1}, ifCarbohydrate}, {{55, -1, 101}, ifProtein},
+        {{55, 15, 101}, ifFat},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckMacroSplit(c.Split), c.Expected)
+            << c.Split.Carbohydrate << "/" << c.Split.Protein << "/" << c.Split.Fat;
+    EXPECT_EQ((TMacroSplit{55, 15, 20}.Total()), 90);
+}
+
+TEST(AssessmentCalculation, InvalidFieldMessageNamesTheFieldAndItsRange)
+{
+    struct Case {
+        TInvalidField Field;
+        const char* Separator;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {ifHeight, ",", "Estatura: escriba un número entero de 50 a 250 cm."},
+        {ifAge, ",", "Edad: escriba un número entero de 1 a 120 años."},
+        {ifSleep, ",", "Sueño: escriba un número entero de 0 a 24 horas."},
+        {ifWeight, ",", "Peso actual: escriba un número de 2 a 400 kg, por ejemplo 62,5."},
+        {ifWeight, ".", "Peso actual: escriba un número de 2 a 400 kg, por ejemplo 62.5."},
+        {ifCarbohydrate, ",", "Hidratos de Carbono: escriba un número entero de 0 a 100 %."},
+        {ifProtein, ",", "Proteinas: escriba un número entero de 0 a 100 %."},
+        {ifFat, ",", "Grasas: escriba un número entero de 0 a 100 %."},
+        {ifNone, ",", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InvalidFieldMessage(c.Field, c.Separator), c.Expected);
+}
+
+// Below about 103 cm the ideal weight goes negative: the assessment says the chain does not apply
+// rather than carrying negative calories into the grams.
+TEST(AssessmentCalculation, AssessGivesNoCaloriesWhereTheIdealWeightIsNotPositive)
+{
+    TAssessmentInput input = WorkedExampleWoman();
+    TAssessment a = Assess(input, {55, 15, 20});
+    EXPECT_TRUE(a.EnergyApplies);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 199.9186, 1e-4);
+    EXPECT_NEAR(a.Grams.Protein, 54.5232, 1e-4);
+    EXPECT_NEAR(a.Grams.Fat, 32.3101, 1e-4);
+    EXPECT_EQ(a.BmiClass, "Peso normal");
+
+    struct Case {
+        int Height, Age;
+        bool Female;
+        bool Applies;
+    };
+    const Case cases[] = {{103, 30, true, true}, {102, 30, true, false}, {50, 30, true, false},
+                          {106, 30, false, true}, {105, 30, false, false}, {100, 50, true, true}};
+    for (const Case& c : cases) {
+        input.Height = c.Height;
+        input.Age = c.Age;
+        input.Female = c.Female;
+        a = Assess(input, {55, 15, 20});
+        EXPECT_EQ(a.EnergyApplies, c.Applies) << c.Height << " cm, " << c.Age << " years";
+        EXPECT_EQ(a.EnergyApplies, a.Energy.IdealWeight > 0);
+        EXPECT_GE(a.Grams.Carbohydrate, 0);
+        EXPECT_GE(a.Grams.Fat, 0);
+    }
+    EXPECT_NEAR(a.Bmi, 60, 1e-9);
 }
 
 TEST(AssessmentCalculation, BmiClassBoundsAndTheAge20Rule)

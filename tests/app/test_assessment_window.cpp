@@ -4,6 +4,11 @@
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "find_component.h"
+#include "report_window.h"
+#include "PReport.h"
+
+#include "PdfFonts.h"
+#include "PdfImages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +122,7 @@ protected:
 
     // Looked up afresh, since some tests replace the window.
     TControls ui() { return ControlsOf(Form.get()); }
+    QWidget* Page() { return Find<QWidget>(Form.get(), "Page"); }
 
     // Sends one key press (and release) through the application, as typing does.
     static void Type(QWidget* target, int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -203,18 +210,18 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
     };
     const Control controls[] = {
         {"Label27", "Programado por : Ulvade", {196, 8, 201, 13}, false},
-        {"Label1", "Nombre del Paciente:", {32, 45, 102, 13}, false},
+        {"Label1", "&Nombre del Paciente:", {32, 45, 102, 13}, false},
         {"Edit1", "", {152, 43, 392, 21}, false},
-        {"Label2", "Estatura:", {32, 86, 42, 13}, false},
+        {"Label2", "E&statura:", {32, 86, 42, 13}, false},
         {"Edit2", "0", {80, 77, 55, 21}, false},
         {"Label5", "cm.", {144, 85, 17, 13}, false},
-        {"Label3", "Edad:", {48, 117, 28, 13}, false},
+        {"Label3", "E&dad:", {48, 117, 28, 13}, false},
         {"Edit3", "0", {80, 109, 56, 21}, false},
         {"Label6", "Años", {144, 117, 24, 13}, false},
-        {"Label4", "Sueño:", {41, 149, 34, 13}, false},
+        {"Label4", "S&ueño:", {41, 149, 34, 13}, false},
         {"Edit4", "0", {107, 141, 27, 21}, false},
         {"Label7", "Horas", {144, 149, 28, 13}, false},
-        {"Label28", "Peso actual:", {14, 183, 59, 13}, false},
+        {"Label28", "Peso actua&l:", {14, 183, 59, 13}, false},
         {"Edit8", "0", {80, 175, 56, 21}, false},
         {"Label29", "Kg", {144, 183, 13, 13}, false},
         {"Sexo", "Sexo", {198, 78, 90, 60}, false},
@@ -245,15 +252,15 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
         {"Label12", "Termogenesis:", {73, 406, 69, 13}, false},
         {"Label17", "", {166, 406, 45, 16}, false},
         {"GroupBox1", "Equilibrio Calorico", {278, 302, 257, 119}, false},
-        {"Label18", "Hidratos de Carbono", {0, 16, 97, 13}, true},
+        {"Label18", "&Hidratos de Carbono", {0, 16, 97, 13}, true},
         {"Edit5", "55", {112, 8, 27, 21}, true},
         {"Label21", "(55-60)", {144, 16, 33, 13}, true},
         {"Label24", "", {192, 16, 45, 16}, true},
-        {"Label19", "Proteinas", {56, 48, 44, 13}, true},
+        {"Label19", "P&roteinas", {56, 48, 44, 13}, true},
         {"Edit6", "15", {112, 40, 27, 21}, true},
         {"Label22", "(15-20)", {144, 48, 33, 13}, true},
         {"Label25", "", {192, 48, 45, 16}, true},
-        {"Label20", "Grasas", {71, 80, 33, 13}, true},
+        {"Label20", "Gr&asas", {71, 80, 33, 13}, true},
         {"Edit7", "20", {112, 72, 27, 21}, true},
         {"Label23", "(20-30)", {144, 80, 33, 13}, true},
         {"Label26", "", {192, 80, 45, 16}, true},
@@ -266,7 +273,8 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
         auto* widget = Form->findChild<QWidget*>(c.Name);
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->geometry(), c.InGroup ? c.Rect.translated(kGroupClient) : c.Rect);
-        EXPECT_EQ(widget->parentWidget() == Form.get(), !c.InGroup);
+        // The window's controls lie on the page that scrolls when the window is smaller than it.
+        EXPECT_EQ(widget->parentWidget() == Page(), !c.InGroup);
         if (!c.Caption)
             continue;
         if (auto* label = qobject_cast<QLabel*>(widget))
@@ -299,7 +307,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
             chain << w->objectName();
         w = w->nextInFocusChain();
     } while (w != ui().Edit1 && chain.size() < 40);
-    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(chain, expected) << chain.join(u' ').toStdString();
 
     EXPECT_EQ(ui().Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
     EXPECT_EQ(ui().Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
@@ -319,7 +327,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
     EXPECT_EQ(ui().Image1->pixmap().size(), QSize(538, 73));
     EXPECT_TRUE(ui().Image1->hasScaledContents());
     // The button lies over the banner, the marker under the edit fields.
-    const QObjectList& children = Form->children();
+    const QObjectList& children = Page()->children();
     EXPECT_GT(children.indexOf(ui().Button1), children.indexOf(ui().Image1));
     EXPECT_LT(children.indexOf(ui().Shape1), children.indexOf(ui().Edit2));
     EXPECT_LT(children.indexOf(ui().Shape1), children.indexOf(ui().Edit8));
@@ -336,9 +344,8 @@ TEST_F(AssessmentWindow, NumericFieldsRefuseOtherKeysWithAMessage)
         Type(edit, 'a');
         Type(edit, Qt::Key_Minus, "-");
         Type(edit, Qt::Key_Escape, QString(QChar(27)));
-        Type(edit, Qt::Key_Return, "\r");
         EXPECT_EQ(edit->text(), "12");
-        EXPECT_EQ(Messages, std::vector<QString>(4, "Tecla no valida"));
+        EXPECT_EQ(Messages, std::vector<QString>(3, "Tecla no valida"));
 
         Messages.clear();
         Type(edit, '.');
@@ -417,141 +424,220 @@ TEST_F(AssessmentWindow, WorkedExampleFillsEveryResult)
     EXPECT_EQ(ui().Label31->text(), Local("27.54 ver tablas OMS"));
 }
 
-TEST_F(AssessmentWindow, InvalidFieldsAreFramedInOrder)
+// Each field's range at and just past both ends: a value at an end is taken, one past it (or no
+// number at all) frames the field and tells the user what to type there; nothing is calculated.
+TEST_F(AssessmentWindow, FieldsOutsideTheirRangeAreFramedWithAMessage)
 {
+    const QString height = "Estatura: escriba un número entero de 50 a 250 cm.";
+    const QString age = "Edad: escriba un número entero de 1 a 120 años.";
+    const QString sleep = "Sueño: escriba un número entero de 0 a 24 horas.";
+    const QString weight =
+        "Peso actual: escriba un número de 2 a 400 kg, por ejemplo 62" + QLocale::system().decimalPoint() + "5.";
+    const QString fat = "Grasas: escriba un número entero de 0 a 100 %.";
     struct Case {
-        const char* Height;
-        const char* Age;
-        const char* Sleep;
-        const char* Weight;
-        QRect Marker;
+        const char* Field;
+        const char* Text;
+        QRect Marker;  // none: the value is taken
+        QString Message;
     };
+    const QRect heightMarker(78, 74, 60, 30), ageMarker(78, 105, 60, 30), sleepMarker(105, 138, 32, 30),
+        weightMarker(78, 172, 60, 30);
+    // The percentages are framed inside their group box.
+    const QRect carbMarker(112, 21, 32, 30), proteinMarker(112, 53, 32, 30), fatMarker(112, 85, 32, 30);
     const Case cases[] = {
-        {"0", "30", "8", "60", {78, 74, 60, 30}},    {"0", "0", "0", "0", {78, 74, 60, 30}},
-        {"160", "0", "8", "60", {78, 105, 60, 30}},  {"160", "0", "0", "60", {78, 105, 60, 30}},
-        {"160", "30", "0", "60", {105, 138, 32, 30}}, {"160", "30", "8", "0", {78, 172, 60, 30}},
-        {"160", "30", "8", "", {78, 172, 60, 30}},   {"160", "30", "8", ".", {78, 172, 60, 30}},
-        {"160", "30", "8", "1.2.3", {78, 172, 60, 30}},
+        {"Edit2", "50", {}, {}},
+        {"Edit2", "250", {}, {}},
+        {"Edit2", "49", heightMarker, height},
+        {"Edit2", "251", heightMarker, height},
+        {"Edit2", "", heightMarker, height},
+        {"Edit2", "99999999999", heightMarker, height},
+        {"Edit3", "1", {}, {}},
+        {"Edit3", "120", {}, {}},
+        {"Edit3", "0", ageMarker, age},
+        {"Edit3", "121", ageMarker, age},
+        {"Edit4", "0", {}, {}},
+        {"Edit4", "24", {}, {}},
+        {"Edit4", "25", sleepMarker, sleep},
+        {"Edit4", "", sleepMarker, sleep},
+        {"Edit8", "2", {}, {}},
+        {"Edit8", "400", {}, {}},
+        {"Edit8", "1.99", weightMarker, weight},
+        {"Edit8", "400.01", weightMarker, weight},
+        {"Edit8", "", weightMarker, weight},
+        {"Edit8", ".", weightMarker, weight},
+        {"Edit8", "1.2.3", weightMarker, weight},
+        {"Edit5", "0", {}, {}},
+        {"Edit5", "100", {}, {}},
+        {"Edit5", "101", carbMarker, "Hidratos de Carbono: escriba un número entero de 0 a 100 %."},
+        {"Edit6", "", proteinMarker, "Proteinas: escriba un número entero de 0 a 100 %."},
+        {"Edit7", "101", fatMarker, fat},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.Height << "/" << c.Age << "/" << c.Sleep << "/" << c.Weight);
+        SCOPED_TRACE(::testing::Message() << c.Field << " = \"" << c.Text << "\"");
         Form = std::make_unique<TForm1>();
         EnterWorkedExample();
-        ui().Button1->click();
-        const QStringList before = ResultTexts();
-        const double termoBefore = Termo;
-
-        ui().Edit2->setText(c.Height);
-        ui().Edit3->setText(c.Age);
-        ui().Edit4->setText(c.Sleep);
-        ui().Edit8->setText(c.Weight);
-        ui().Button1->click();
+        Find<QLineEdit>(Form.get(), c.Field)->setText(c.Text);
+        Messages.clear();
+        ClickGuarded(ui().Button1);
+        EXPECT_TRUE(Errors.empty());
+        if (c.Marker.isNull()) {
+            EXPECT_TRUE(Messages.empty());
+            EXPECT_TRUE(ui().Shape1->isHidden());
+            EXPECT_TRUE(Form->ResultsCurrent());
+            continue;
+        }
+        EXPECT_EQ(Messages, std::vector<QString>{c.Message});
         EXPECT_FALSE(ui().Shape1->isHidden());
         EXPECT_EQ(ui().Shape1->geometry(), c.Marker);
-        EXPECT_EQ(ResultTexts(), before);
-        EXPECT_EQ(Termo, termoBefore);
+        EXPECT_FALSE(Form->ResultsCurrent());
+        EXPECT_EQ(ResultTexts(), QStringList(9, ""));
+        EXPECT_EQ(Termo, 0);
     }
-    // A red frame with a black outline, with the field drawn over its middle.
-    const QImage shot = Form->grab().toImage();
+
+    // A red frame with a black outline, with the field drawn over its middle; in the group box too.
+    ui().Edit7->setText("20");
+    ui().Edit8->setText("0");
+    ui().Button1->click();
+    QImage shot = Form->grab().toImage();
     EXPECT_EQ(shot.pixelColor(78, 172), QColor(0, 0, 0));
     EXPECT_EQ(shot.pixelColor(79, 173), QColor(255, 0, 0));
     EXPECT_EQ(shot.pixelColor(136, 200), QColor(255, 0, 0));
     EXPECT_NE(shot.pixelColor(100, 186), QColor(255, 0, 0));
+    ui().Edit8->setText("60");
+    ui().Edit6->setText("101");
+    ui().Button1->click();
+    shot = Form->grab().toImage();
+    const QPoint group(278, 302);
+    EXPECT_EQ(shot.pixelColor(group + QPoint(113, 54)), QColor(255, 0, 0));
+    EXPECT_NE(shot.pixelColor(group + QPoint(126, 66)), QColor(255, 0, 0));
 
     // The next calculation that passes hides the marker again.
     EnterWorkedExample();
+    ui().Edit6->setText("15");
     ui().Button1->click();
     EXPECT_TRUE(ui().Shape1->isHidden());
-    EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(AssessmentWindow, InvalidIntegerEndsTheCommandThroughTheErrorHandler)
+// Heights the ideal-weight formula cannot serve (it goes negative below about 103 cm) still give
+// the BMI, and say so in place of every caloric and gram figure instead of showing it negative.
+TEST_F(AssessmentWindow, NoNegativeFigureForAShortChild)
 {
-    ui().Edit2->setText("0");
+    EnterWorkedExample();
+    ui().Edit2->setText("100");
     ui().Button1->click();
-    ASSERT_FALSE(ui().Shape1->isHidden());
+    EXPECT_TRUE(Form->ResultsCurrent());
+    EXPECT_EQ(ResultTexts(), QStringList({"no aplica", "no aplica", "no aplica", "no aplica", "no aplica",
+                                          "no aplica", "no aplica", "no aplica", "60 Obesidad"}));
+    EXPECT_EQ(Termo, 0);
+    // The same height with the additions of age and build is served again.
+    ui().Edit3->setText("50");
+    ui().RadioButton5->setChecked(true);
+    ui().Button1->click();
+    EXPECT_EQ(ui().Label13->text(), Local("11.91 kg"));
+    EXPECT_GT(Termo, 0);
+}
 
+// Results never stand beside inputs they were not computed from: an edit clears what it makes
+// out of date, and "Calcular &Equilibrio" and "&PDF" compute from what is on screen.
+TEST_F(AssessmentWindow, EditsMakeResultsOutOfDateAndCommandsComputeFromTheScreen)
+{
+    PdfRegisterStandardFonts();
+    PdfRegisterImageCreators();
     struct Case {
-        QLineEdit* Edit;
-        const char* Text;
+        const char* Name;
+        std::function<void(const TControls&)> Edit;
+        bool CaloriesStay;  // only the grams depend on what changed
+        QPushButton* TControls::*Command;
+        const char* Label;
+        const char* Expected;
     };
-    const Case cases[] = {{ui().Edit2, ""}, {ui().Edit3, "2147483648"}, {ui().Edit4, ""}};
+    const Case cases[] = {
+        {"weight 60 -> 90", [](const TControls& c) { c.Edit8->setText("90"); }, false, &TControls::Button3, "Label31",
+         "35.16 Obesidad"},
+        {"height 160 -> 170", [](const TControls& c) { c.Edit2->setText("170"); }, false, &TControls::Button2,
+         "Label13", "61.3 kg"},
+        {"sex", [](const TControls& c) { c.RadioButton2->setChecked(true); }, false, &TControls::Button2, "Label13",
+         "56.19 kg"},
+        {"activity", [](const TControls& c) { c.RadioButton9->setChecked(true); }, false, &TControls::Button3,
+         "Label17", "1896.46"},
+        {"carbohydrate 55 -> 60", [](const TControls& c) { c.Edit5->setText("60"); }, true, &TControls::Button2,
+         "Label24", "218.09"},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Edit->objectName().toStdString());
+        SCOPED_TRACE(c.Name);
+        Form = std::make_unique<TForm1>();
         EnterWorkedExample();
-        ui().Edit2->setText("0");
-        ui().Button1->click();  // shows the marker
-        c.Edit->setText(c.Text);
-        Errors.clear();
-        ClickGuarded(ui().Button1);
-        EXPECT_EQ(Errors, std::vector<QString>{QString("\"%1\" is an invalid integer").arg(c.Text)});
-        EXPECT_TRUE(ui().Shape1->isHidden());
-        for (QLabel* label : ResultLabels())
-            EXPECT_EQ(label->text(), "");
-        EXPECT_EQ(Termo, 0);
+        ui().Button1->click();
+        ASSERT_TRUE(Form->ResultsCurrent());
+        const QStringList before = ResultTexts();
+
+        c.Edit(ui());
+        EXPECT_FALSE(Form->ResultsCurrent());
+        const QStringList after = ResultTexts();
+        for (int i = 0; i < after.size(); ++i) {
+            const bool gram = i >= 5 && i <= 7;
+            EXPECT_EQ(after[i], c.CaloriesStay && !gram ? before[i] : QString()) << i;
+        }
+        EXPECT_EQ(Termo > 0, c.CaloriesStay);
+
+        const QPointer<TForm2> reportBefore = Form2;
+        (ui().*c.Command)->click();
+        EXPECT_TRUE(Form->ResultsCurrent());
+        EXPECT_EQ(Find<QLabel>(Form.get(), c.Label)->text(), Local(c.Expected));
+        EXPECT_FALSE(ResultTexts().contains(""));
+        if (c.Command != &TControls::Button3)
+            continue;
+        // The report carries the results of the inputs it prints.
+        ASSERT_NE(Form2.data(), reportBefore.data());
+        const QStringList lines = Form2->findChild<TPRText*>("PRText1")->GetLines();
+        EXPECT_TRUE(lines[0].endsWith("Peso actual:    " + ui().Edit8->text() + "kg")) << lines[0].toStdString();
+        EXPECT_TRUE(lines.join('\n').contains(Local(c.Expected))) << lines.join('\n').toStdString();
     }
     EXPECT_TRUE(Messages.empty());
 }
 
-TEST_F(AssessmentWindow, InvalidPercentageKeepsWhatWasAlreadyWritten)
+TEST_F(AssessmentWindow, NothingIsReportedOrSplitBeforeTheInputsAreValid)
 {
-    ui().Edit2->setText("170");
-    ui().Edit3->setText("45");
-    ui().Edit4->setText("7");
-    ui().Edit8->setText("80");
-    ui().Button1->click();
-    const QStringList old = ResultTexts();
-    const double oldTermo = Termo;
-
-    EnterWorkedExample();
-    ui().Edit6->setText("");
-    ClickGuarded(ui().Button1);
-    EXPECT_EQ(Errors, std::vector<QString>{"\"\" is an invalid integer"});
-    EXPECT_EQ(ui().Label13->text(), Local("52.24 kg"));
-    EXPECT_EQ(ui().Label17->text(), Local("1453.95"));
-    EXPECT_NE(Termo, oldTermo);
-    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
-    EXPECT_EQ(ui().Label24->text(), Local("199.92"));
-    EXPECT_EQ(ui().Label25->text(), old[6]);
-    EXPECT_EQ(ui().Label26->text(), old[7]);
-    EXPECT_EQ(ui().Label31->text(), old[8]);
+    const QPointer<TForm2> reportBefore = Form2;
+    ui().Button3->click();
+    EXPECT_EQ(Form2.data(), reportBefore.data()) << "no report of the empty defaults";
+    ui().Button2->click();
+    EXPECT_EQ(Messages, std::vector<QString>(2, "Estatura: escriba un número entero de 50 a 250 cm."));
+    EXPECT_FALSE(ui().Shape1->isHidden());
+    EXPECT_EQ(ResultTexts(), QStringList(9, ""));
+    EXPECT_TRUE(Errors.empty());
 }
 
-TEST_F(AssessmentWindow, BalanceCommandUsesTheStoredTermo)
+// The split's total stands beside the percentages; a total other than 100 % is flagged, not refused.
+TEST_F(AssessmentWindow, SplitTotalIsShownAndFlagged)
 {
-    ui().Button2->click();
-    EXPECT_EQ(ui().Label24->text(), "");
-    EXPECT_EQ(ui().Label25->text(), "");
-    EXPECT_EQ(ui().Label26->text(), "");
+    QLabel* total = Find<QLabel>(Form.get(), "Label32");
+    const auto flagged = [total] {
+        total->ensurePolished();
+        return total->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
+    };
+    EXPECT_EQ(total->text(), "Total: 90 % (debe sumar 100 %)");
+    EXPECT_TRUE(flagged());
+    ui().Edit5->setText("65");
+    EXPECT_EQ(total->text(), "Total: 100 %");
+    EXPECT_FALSE(flagged());
+    ui().Edit7->setText("");
+    EXPECT_EQ(total->text(), "Total: falta un porcentaje");
+    EXPECT_TRUE(flagged());
+    EXPECT_GE(total->width(), total->sizeHint().width());
 
+    ui().Edit7->setText("20");
     EnterWorkedExample();
     ui().Button1->click();
-    const QString bmi = ui().Label31->text();
-    // Only the percentages are read: a height that would fail does not matter.
-    ui().Edit2->setText("");
-    ui().Edit8->setText("90");
-    ui().Edit5->setText("60");
-    ui().Edit6->setText("20");
-    ui().Edit7->setText("30");
-    ClickGuarded(ui().Button2);
-    EXPECT_TRUE(Errors.empty());
-    EXPECT_EQ(ui().Label24->text(), Local("218.09"));  // 0.60 × 1453.9531 × 0.25
-    EXPECT_EQ(ui().Label25->text(), Local("72.7"));    // 0.20 × 1453.9531 × 0.25
-    EXPECT_EQ(ui().Label26->text(), Local("48.47"));   // 0.30 × 1453.9531 ÷ 9
-    EXPECT_EQ(ui().Label31->text(), bmi);
-    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
-    EXPECT_TRUE(ui().Shape1->isHidden());
-
-    ui().Edit7->setText("99999999999");
-    ClickGuarded(ui().Button2);
-    EXPECT_EQ(Errors, std::vector<QString>{"\"99999999999\" is an invalid integer"});
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Form->ResultsCurrent());
 }
 
 TEST_F(AssessmentWindow, ErrorHandlerShowsAnyExceptionAndCarriesOn)
 {
     EXPECT_FALSE(RunGuarded([]() -> bool { throw std::runtime_error("GetFont --document is null."); }));
     EXPECT_FALSE(RunGuarded([]() -> bool { throw 42; }));
-    EXPECT_EQ(Errors, (std::vector<QString>{"GetFont --document is null.", "Unknown error"}));
+    EXPECT_EQ(Errors, (std::vector<QString>{"GetFont --document is null.", "Error desconocido"}));
     EXPECT_TRUE(RunGuarded([] { return true; }));
 }
 

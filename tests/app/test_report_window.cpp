@@ -139,6 +139,8 @@ protected:
         };
         SetClockForTesting([] { return 42284.6257264583; });
         Form = std::make_unique<TForm1>();
+        // "&PDF" calculates before it composes, so every report starts from valid inputs.
+        EnterWorkedExample();
     }
     void TearDown() override { SetClockForTesting({}); }
 
@@ -327,7 +329,7 @@ TEST_F(ReportWindow, WorkedExampleEndToEnd)
 
 TEST_F(ReportWindow, ComposesTheNineLinesAndTheNotes)
 {
-    // Nothing calculated: the result parts stay empty.
+    // "&PDF" calculated the results it composes, without a "&Calcular" first.
     In("Edit1")->clear();
     In<QPlainTextEdit>("Memo1")->setPlainText(u"primera nota\nsegunda nota"_s);
     TForm2* report = OpenReport();
@@ -336,7 +338,8 @@ TEST_F(ReportWindow, ComposesTheNineLinesAndTheNotes)
     EXPECT_EQ(PartsOf(report).PRLabel2->Caption(), u"Nombre del Paciente: "_s);
     const QStringList lines = PartsOf(report).PRText1->GetLines();
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(lines[2], u"Indice de Masa Corporal:         Peso ideal:              "_s);
+    EXPECT_EQ(lines[2], u"Indice de Masa Corporal:  23.44 Peso normal       Peso ideal:              52.24 kg"_s.replace(
+                            u'.', QLocale::system().decimalPoint()));
     EXPECT_EQ(lines[8], u" "_s);
     EXPECT_EQ(lines[9], u"primera nota"_s);
     EXPECT_EQ(lines[10], u"segunda nota"_s);

@@ -1,5 +1,12 @@
-// Test entry point for widget tests: one QApplication for the whole program.
+// Test entry point for Qt tests: one application object for the whole program, a QApplication
+// for widget tests or, built with ORVANTA_TEST_CORE, a QCoreApplication for tests without widgets.
+#ifdef ORVANTA_TEST_CORE
+#include <QCoreApplication>
+using TTestApplication = QCoreApplication;
+#else
 #include <QApplication>
+using TTestApplication = QApplication;
+#endif
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +20,7 @@ int main(int argc, char** argv)
     setenv("LANG", ORVANTA_TEST_LOCALE, 1);
     setenv("LC_ALL", ORVANTA_TEST_LOCALE, 1);
 #endif
-    QApplication app(argc, argv);
+    TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,147 @@
+// The patient register: patients and their dated visits, kept in an SQLite file by default or on
+// a clinic's PostgreSQL server. Qt Core and Qt SQL only, no widgets; the windows never write SQL.
+// Every engine difference lives behind TRegisterEngine (register_engine.h).
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// Every failure of the register. what() is a Spanish sentence ready for the user (UTF-8), e.g.
+// "No se pudo guardar la visita: el disco está lleno." The application's error handler shows it.
+class ERegisterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// The connection to a server was lost (PostgreSQL); the window offers to retry.
+class ERegisterConnectionLost : public ERegisterError {
+public:
+    using ERegisterError::ERegisterError;
+};
+
+struct TPatient {
+    qint64 Id = 0;          // 0 until stored
+    QString Name;
+    bool Female = true;
+    QDate BirthDate;        // null when not known
+    QString RecordNumber;   // empty when none
+};
+
+// One visit: every input of the assessment window, every result as computed (unrounded) and the
+// result texts as the window showed them.
+struct TVisit {
+    qint64 Id = 0;          // 0 until stored
+    qint64 PatientId = 0;
+    QDateTime Moment;       // local date and time of the visit
+
+    int Height = 0;         // cm
+    int Age = 0;            // years
+    int SleepHours = 0;
+    double Weight = 0;      // kg
+    bool Female = true;
+    int Build = 0;          // TBuild
+    int Activity = 0;       // TActivityLevel
+    int CarbPercent = 0;
+    int ProteinPercent = 0;
+    int FatPercent = 0;
+    QString Notes;          // the memo's text, paragraphs separated by "\n"
+
+    double IdealWeight = 0;
+    double CaloricRequirement = 0;
+    double BasalValue = 0;
+    double ActivityValue = 0;
+    double Thermogenesis = 0;   // daily calories
+    double CarbGrams = 0;
+    double ProteinGrams = 0;
+    double FatGrams = 0;
+    double Bmi = 0;
+
+    QString IdealWeightText, CaloricRequirementText, BasalValueText, ActivityValueText,
+        ThermogenesisText, CarbGramsText, ProteinGramsText, FatGramsText, BmiText, BmiClassText;
+};
+
+// One line of a patient's visit list.
+struct TVisitSummary {
+    qint64 Id = 0;
+    QDateTime Moment;
+    double Weight = 0;
+    double Bmi = 0;
+    QString BmiClassText;
+    double Thermogenesis = 0;
+};
+
+struct TPostgresSettings {
+    QString Host;           // a host name, or a folder holding the server's Unix socket
+    int Port = 5432;
+    QString Database;
+    QString User;
+    QString SslMode = QStringLiteral("prefer");  // libpq's sslmode
+};
+
+class TRegisterEngine;
+
+class TPatientRegister {
+public:
+    // A register over an engine whose connection is open; brings its schema up to date (creating
+    // it in an empty database) and refuses a schema newer than this program's.
+    explicit TPatientRegister(std::unique_ptr<TRegisterEngine> engine);
+    TPatientRegister(const TPatientRegister&) = delete;
+    TPatientRegister& operator=(const TPatientRegister&) = delete;
+
+    // The schema version this program writes.
+    static int LatestSchemaVersion();
+
+    // <QStandardPaths::AppDataLocation>/registro.sqlite
+    static QString DefaultFile();
+    // Opens the file, creating folder (0700), file (0600) and schema when missing, and migrates
+    // it forward. A register written by a newer version is refused (ERegisterError).
+    static std::unique_ptr<TPatientRegister> OpenSqlite(const QString& file);
+    // A clinic's register on a PostgreSQL server; an empty password leaves it to libpq (its
+    // password file). Same schema and migrations.
+    static std::unique_ptr<TPatientRegister> OpenPostgres(const TPostgresSettings& settings,
+                                                          const QString& password);
+    ~TPatientRegister();
+
+    // "registro.sqlite en /home/…" or "servidor host:puerto/base", for window titles and messages.
+    QString Description() const;
+
+    // Patients whose name or record number contains `text`, accents and case ignored ("jose"
+    // finds "José"), ordered by name; an empty text gives all of them; at most `limit`.
+    QList<TPatient> FindPatients(const QString& text, int limit = 500) const;
+    // Patients with this name, accents, case and surrounding blanks ignored.
+    QList<TPatient> PatientsNamed(const QString& name) const;
+    std::optional<TPatient> Patient(qint64 id) const;
+    qint64 AddPatient(TPatient& patient);                      // sets patient.Id
+    void UpdatePatient(const TPatient& patient);
+
+    // Each save is one durable transaction; it sets visit.Id (and patient.Id).
+    qint64 AddVisit(TVisit& visit);
+    qint64 AddPatientWithVisit(TPatient& patient, TVisit& visit);
+    QList<TVisitSummary> Visits(qint64 patientId) const;       // oldest first
+    QList<TVisit> PatientVisits(qint64 patientId) const;       // whole visits, oldest first
+    std::optional<TVisit> Visit(qint64 id) const;
+    void DeleteVisit(qint64 id);
+    void DeletePatient(qint64 id);                             // with its visits
+
+    // RFC 4180 CSV in UTF-8 (with a byte-order mark) of one patient's visits or of the whole
+    // register: numbers with `locale`'s decimal separator, fields separated by ';' when that is
+    // ',' and by ',' otherwise.
+    void ExportCsv(const QString& file, const QLocale& locale,
+                   std::optional<qint64> patientId = std::nullopt) const;
+    // A consistent copy of the whole register into `file`, taken while the register is in use.
+    void Backup(const QString& file) const;
+
+    // How long a save waits for another program or desk that holds the register before giving
+    // up with a message (5 s unless set).
+    void SetBusyTimeout(std::chrono::milliseconds wait);
+
+private:
+    std::unique_ptr<TRegisterEngine> FEngine;
+};

@@ -1,0 +1,153 @@
+// CSV export for spreadsheets (RFC 4180): UTF-8 with a byte-order mark so LibreOffice Calc and
+// Excel take it as UTF-8, records ending in CRLF, numbers with the session's decimal separator
+// and the field separator that does not clash with it.
+#include "PatientRegister.h"
+
+#include "register_engine.h"
+#include "visit_columns.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+#include <array>
+#include <sys/stat.h>
+
+namespace {
+
+const QString Action = QStringLiteral("exportar el CSV");
+
+// The window's names for build and activity; a code outside them is written as its number.
+const std::array<const char*, 3> BuildNames{"Delgada", "Media", "Robusta"};
+const std::array<const char*, 4> ActivityNames{"Ligera", "Moderada", "Activa", "Muy activa"};
+
+template <std::size_t N>
+QString CodeName(int code, const std::array<const char*, N>& names)
+{
+    return code >= 0 && code < int(N) ? QString::fromUtf8(names[std::size_t(code)]) : QString::number(code);
+}
+
+QString SexName(bool female)
+{
+    return female ? QStringLiteral("Mujer") : QStringLiteral("Hombre");
+}
+
+class TCsvWriter {
+public:
+    TCsvWriter(const QLocale& locale) : FLocale(locale)
+    {
+        FLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+        FSeparator = FLocale.decimalPoint() == QStringLiteral(",") ? u';' : u',';
+    }
+
+    void Field(const QString& text)
+    {
+        if (!FRecord.isEmpty())
+            FRecord.append(FSeparator);
+        if (text.contains(FSeparator) || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n')) {
+            FRecord.append(u'"');
+            FRecord.append(QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")));
+            FRecord.append(u'"');
+        } else {
+            FRecord.append(text);
+        }
+    }
+
+    // The shortest decimals that read back as the same double, so nothing computed is lost.
+    void Number(double value) { Field(FLocale.toString(value, 'f', QLocale::FloatingPointShortest)); }
+
+    void EndRecord()
+    {
+        FRecord.append(QStringLiteral("\r\n"));
+        FText.append(FRecord);
+        FRecord.clear();
+    }
+
+    const QString& Text() const { return FText; }
+
+private:
+    QLocale FLocale;
+    QChar FSeparator;
+    QString FRecord;
+    QString FText;
+};
+
+void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
+{
+    for (const TVisitColumn& column : VisitColumns()) {
+        std::visit(
+            [&](auto member) {
+                const auto& value = visit.*member;
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, QDateTime>)
+                    csv.Field(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                else if constexpr (std::is_same_v<T, double>)
+                    csv.Number(value);
+                else if constexpr (std::is_same_v<T, bool>)
+                    csv.Field(SexName(value));
+                else if constexpr (std::is_same_v<T, QString>)
+                    csv.Field(value);
+                else if (member == &TVisit::Build)
+                    csv.Field(CodeName(value, BuildNames));
+                else if (member == &TVisit::Activity)
+                    csv.Field(CodeName(value, ActivityNames));
+                else
+                    csv.Field(QString::number(value));
+            },
+            column.Field);
+    }
+}
+
+void SaveText(const QString& file, const QString& text)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(Action, out.errorString()).toStdString());
+    // Health data: readable by the owner only, whatever the umask.
+    ::fchmod(out.handle(), 0600);
+    out.write("\xEF\xBB\xBF");
+    out.write(text.toUtf8());
+    if (!out.commit())
+        throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(Action, out.errorString()).toStdString());
+}
+
+} // namespace
+
+void TPatientRegister::ExportCsv(const QString& file, const QLocale& locale, std::optional<qint64> patientId) const
+{
+    TCsvWriter csv(locale);
+    for (const char* heading : {"Paciente nº", "Nombre", "Historia", "Sexo", "Fecha de nacimiento", "Visita nº"})
+        csv.Field(QString::fromUtf8(heading));
+    for (const TVisitColumn& column : VisitColumns())
+        csv.Field(QString::fromUtf8(column.Heading));
+    csv.EndRecord();
+
+    QSqlQuery query = PrepareStatement(
+        *FEngine,
+        QStringLiteral("SELECT p.id, p.name, p.record_number, p.female, p.birth_date, v.id, v.patient_id, %1"
+                       " FROM patients p LEFT JOIN visits v ON v.patient_id = p.id%2"
+                       " ORDER BY p.name_key, p.name, p.id, v.moment, v.id")
+            .arg(VisitColumnList("v."), patientId ? QStringLiteral(" WHERE p.id = ?") : QString()),
+        Action);
+    if (patientId)
+        query.addBindValue(*patientId);
+    ExecStatement(*FEngine, query, Action);
+    while (query.next()) {
+        csv.Field(query.value(0).toString());
+        csv.Field(query.value(1).toString());
+        csv.Field(query.value(2).toString());
+        csv.Field(SexName(query.value(3).toBool()));
+        csv.Field(query.value(4).toString());
+        if (query.value(5).isNull()) {
+            // A patient without visits still appears, with the visit's fields empty.
+            for (std::size_t i = 0; i <= VisitColumns().size(); ++i)
+                csv.Field(QString());
+        } else {
+            csv.Field(query.value(5).toString());
+            TVisit visit;
+            StoreRow(query, 7, visit);
+            WriteVisitFields(csv, visit);
+        }
+        csv.EndRecord();
+    }
+    SaveText(file, csv.Text());
+}

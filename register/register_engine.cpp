@@ -1,0 +1,83 @@
+#include "register_engine.h"
+
+#include <atomic>
+
+TRegisterEngine::TRegisterEngine(const QString& driver)
+{
+    static std::atomic<int> counter{0};
+    FConnectionName = QStringLiteral("patient-register-%1").arg(++counter);
+    FDatabase = QSqlDatabase::addDatabase(driver, FConnectionName);
+    if (!FDatabase.isValid())
+        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: falta el controlador de base de "
+                                            "datos %1 (reinstale el programa).")
+                                 .arg(driver)
+                                 .toStdString());
+}
+
+TRegisterEngine::~TRegisterEngine()
+{
+    FDatabase.close();
+    // Qt removes a connection only once no handle to it is left.
+    FDatabase = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+bool TRegisterEngine::ConnectionLost(const QSqlError&) const
+{
+    return false;
+}
+
+void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const QString& action)
+{
+    const std::string message =
+        QStringLiteral("No se pudo %1: %2.").arg(action, engine.Reason(error)).toStdString();
+    if (engine.ConnectionLost(error))
+        throw ERegisterConnectionLost(message);
+    throw ERegisterError(message);
+}
+
+QSqlQuery PrepareStatement(TRegisterEngine& engine, const QString& sql, const QString& action)
+{
+    QSqlQuery query(engine.Database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        ThrowRegisterError(engine, query.lastError(), action);
+    return query;
+}
+
+void ExecStatement(TRegisterEngine& engine, QSqlQuery& query, const QString& action)
+{
+    if (!query.exec())
+        ThrowRegisterError(engine, query.lastError(), action);
+}
+
+void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& action)
+{
+    QSqlQuery query(engine.Database());
+    if (!query.exec(sql))
+        ThrowRegisterError(engine, query.lastError(), action);
+}
+
+TWriteTransaction::TWriteTransaction(TRegisterEngine& engine, const QString& action)
+    : FEngine(engine), FAction(action)
+{
+    FEngine.BeginWrite(FAction);
+}
+
+TWriteTransaction::~TWriteTransaction()
+{
+    if (!FOpen)
+        return;
+    // The engine may already have rolled back after the failure that brought us here; a second
+    // failure would only hide the first.
+    QSqlQuery rollback(FEngine.Database());
+    rollback.exec(QStringLiteral("ROLLBACK"));
+}
+
+void TWriteTransaction::Commit()
+{
+    QSqlQuery commit(FEngine.Database());
+    if (!commit.exec(QStringLiteral("COMMIT")))
+        ThrowRegisterError(FEngine, commit.lastError(), FAction);
+    FOpen = false;
+}

@@ -1,0 +1,83 @@
+// What differs between the database engines under the patient register: the connection and its
+// settings, where the schema version is kept, the auto-numbered key's column type, how a write
+// transaction starts, the backup and what an engine's errors mean. Every query of the register is
+// written once, with bound parameters, in SQL that both SQLite and PostgreSQL run.
+#pragma once
+
+#include "PatientRegister.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+#include <chrono>
+
+class TRegisterEngine {
+public:
+    TRegisterEngine(const TRegisterEngine&) = delete;
+    TRegisterEngine& operator=(const TRegisterEngine&) = delete;
+    // Closes the connection and takes it out of Qt's list of connections.
+    virtual ~TRegisterEngine();
+
+    QSqlDatabase& Database() { return FDatabase; }
+
+    // "registro.sqlite en /home/…" or "servidor host:puerto/base".
+    virtual QString Description() const = 0;
+
+    // Settings that may write to the database (SQLite's journal mode), applied once the schema
+    // is known not to be newer than this program's.
+    virtual void StartUsing() = 0;
+
+    // The column definition of an auto-numbered primary key "id", as the schema's "{key}".
+    virtual QString KeyColumn() const = 0;
+
+    // The schema version stored in the database: 0 for an empty one.
+    virtual int SchemaVersion() = 0;
+    // Stores the version; called inside the migration's transaction.
+    virtual void SetSchemaVersion(int version) = 0;
+
+    // Starts a transaction that will write, taking the write lock at once (waiting up to the busy
+    // timeout for another writer) so it cannot fail half-way for a lock.
+    virtual void BeginWrite(const QString& action) = 0;
+    virtual void SetBusyTimeout(std::chrono::milliseconds wait) = 0;
+
+    // A consistent copy of the whole register into `file`, which is replaced when it exists.
+    virtual void Backup(const QString& file) = 0;
+
+    // Why a statement failed, as a Spanish phrase that completes "No se pudo guardar la visita: …".
+    virtual QString Reason(const QSqlError& error) const = 0;
+    // The failure means the connection to the server is gone (ERegisterConnectionLost).
+    virtual bool ConnectionLost(const QSqlError& error) const;
+
+protected:
+    // Adds a connection of this Qt SQL driver under a name no other register uses.
+    explicit TRegisterEngine(const QString& driver);
+
+private:
+    QString FConnectionName;
+    QSqlDatabase FDatabase;
+};
+
+// The statements of the register and of the engines all run through these: a failure throws
+// ERegisterError (or ERegisterConnectionLost) "No se pudo <action>: <reason>."
+[[noreturn]] void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const QString& action);
+QSqlQuery PrepareStatement(TRegisterEngine& engine, const QString& sql, const QString& action);
+void ExecStatement(TRegisterEngine& engine, QSqlQuery& query, const QString& action);
+// A statement without parameters (schema changes, transaction control).
+void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& action);
+
+// One write transaction: committed by Commit(), rolled back when left any other way.
+class TWriteTransaction {
+public:
+    TWriteTransaction(TRegisterEngine& engine, const QString& action);
+    ~TWriteTransaction();
+    TWriteTransaction(const TWriteTransaction&) = delete;
+    TWriteTransaction& operator=(const TWriteTransaction&) = delete;
+    void Commit();
+
+private:
+    TRegisterEngine& FEngine;
+    QString FAction;
+    bool FOpen = true;
+};

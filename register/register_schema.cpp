@@ -1,0 +1,125 @@
+#include "register_schema.h"
+
+#include "register_engine.h"
+#include "search_key.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString Action = QStringLiteral("preparar el registro");
+
+void RunScript(TRegisterEngine& engine, const QStringList& statements)
+{
+    for (const QString& statement : statements)
+        ExecFixed(engine, QString(statement).replace(QStringLiteral("{key}"), engine.KeyColumn()), Action);
+}
+
+// Version 1: patients and their visits.
+void CreateTables(TRegisterEngine& engine)
+{
+    RunScript(engine, {
+        QStringLiteral("CREATE TABLE patients ("
+                       " {key},"
+                       " name TEXT NOT NULL,"
+                       " female BOOLEAN NOT NULL,"
+                       " birth_date TEXT,"
+                       " record_number TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE visits ("
+                       " {key},"
+                       " patient_id BIGINT NOT NULL REFERENCES patients (id) ON DELETE CASCADE,"
+                       " moment TEXT NOT NULL,"
+                       " height INTEGER NOT NULL,"
+                       " age INTEGER NOT NULL,"
+                       " sleep_hours INTEGER NOT NULL,"
+                       " weight DOUBLE PRECISION NOT NULL,"
+                       " female BOOLEAN NOT NULL,"
+                       " build INTEGER NOT NULL,"
+                       " activity INTEGER NOT NULL,"
+                       " carb_percent INTEGER NOT NULL,"
+                       " protein_percent INTEGER NOT NULL,"
+                       " fat_percent INTEGER NOT NULL,"
+                       " notes TEXT NOT NULL,"
+                       " ideal_weight DOUBLE PRECISION NOT NULL,"
+                       " caloric_requirement DOUBLE PRECISION NOT NULL,"
+                       " basal_value DOUBLE PRECISION NOT NULL,"
+                       " activity_value DOUBLE PRECISION NOT NULL,"
+                       " thermogenesis DOUBLE PRECISION NOT NULL,"
+                       " carb_grams DOUBLE PRECISION NOT NULL,"
+                       " protein_grams DOUBLE PRECISION NOT NULL,"
+                       " fat_grams DOUBLE PRECISION NOT NULL,"
+                       " bmi DOUBLE PRECISION NOT NULL,"
+                       " ideal_weight_text TEXT NOT NULL,"
+                       " caloric_requirement_text TEXT NOT NULL,"
+                       " basal_value_text TEXT NOT NULL,"
+                       " activity_value_text TEXT NOT NULL,"
+                       " thermogenesis_text TEXT NOT NULL,"
+                       " carb_grams_text TEXT NOT NULL,"
+                       " protein_grams_text TEXT NOT NULL,"
+                       " fat_grams_text TEXT NOT NULL,"
+                       " bmi_text TEXT NOT NULL,"
+                       " bmi_class_text TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX visits_by_patient ON visits (patient_id, moment)"),
+    });
+}
+
+// Version 2: search keys (accents and case ignored) beside the name and the record number,
+// computed here for the patients already stored.
+void AddSearchKeys(TRegisterEngine& engine)
+{
+    RunScript(engine, {
+        QStringLiteral("ALTER TABLE patients ADD COLUMN name_key TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE patients ADD COLUMN record_key TEXT NOT NULL DEFAULT ''"),
+    });
+    QSqlQuery patients = PrepareStatement(engine, QStringLiteral("SELECT id, name, record_number FROM patients"), Action);
+    ExecStatement(engine, patients, Action);
+    QSqlQuery update = PrepareStatement(
+        engine, QStringLiteral("UPDATE patients SET name_key = ?, record_key = ? WHERE id = ?"), Action);
+    while (patients.next()) {
+        update.bindValue(0, SearchKey(patients.value(1).toString()));
+        update.bindValue(1, SearchKey(patients.value(2).toString()));
+        update.bindValue(2, patients.value(0));
+        ExecStatement(engine, update, Action);
+    }
+    RunScript(engine, {QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key)")});
+}
+
+const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
+{
+    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys};
+    return steps;
+}
+
+void RefuseNewer(int version)
+{
+    if (version > LatestRegisterSchema())
+        throw ERegisterError("No se pudo abrir el registro: lo guardó una versión más reciente del programa "
+                             "(formato " + std::to_string(version) + "). Actualice el programa para usarlo; "
+                             "el registro no se ha modificado.");
+}
+
+} // namespace
+
+int LatestRegisterSchema()
+{
+    return static_cast<int>(Steps().size());
+}
+
+void BringSchemaUpToDate(TRegisterEngine& engine)
+{
+    RefuseNewer(engine.SchemaVersion());
+    engine.StartUsing();
+    if (engine.SchemaVersion() == LatestRegisterSchema())
+        return;
+    TWriteTransaction transaction(engine, Action);
+    // Another program may have migrated it while this one waited for the lock.
+    const int version = engine.SchemaVersion();
+    RefuseNewer(version);
+    for (int step = version; step < LatestRegisterSchema(); ++step)
+        Steps()[step](engine);
+    engine.SetSchemaVersion(LatestRegisterSchema());
+    transaction.Commit();
+}

@@ -1,0 +1,315 @@
+// What only the SQLite file has: modes of the files, the first schema migrated, files refused
+// untouched, saves that fail on a locked, full or read-only register, and the backup copy.
+#include "register_fixture.h"
+
+#include "pdf_tools.h"
+
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QDateTime Morning(QDate(2026, 3, 14), QTime(9, 26, 53, 589));
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+int Mode(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return int(info.st_mode & 07777);
+}
+
+std::string Bytes(const QString& file)
+{
+    return ReadBytes(file.toStdString());
+}
+
+// A register with one patient and one visit, closed and opened again by each test as it needs.
+class RegisterSqlite : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Register = Place.Open();
+        TVisit visit = SampleVisit(0, Morning, 61.5, QStringLiteral("primera"));
+        Register->AddPatientWithVisit(Patient, visit);
+        Saved = visit;
+    }
+
+    // The register holds exactly the visit of SetUp, is intact, and takes a new visit.
+    void ExpectAsBeforeAndUsable()
+    {
+        Register.reset();
+        {
+            RawSqlite raw(Place.File());
+            EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        }
+        Register = Place.Open();
+        const QList<TVisit> visits = Register->PatientVisits(Patient.Id);
+        ASSERT_EQ(visits.size(), 1);
+        ExpectSameVisit(visits.front(), Saved);
+        EXPECT_EQ(Register->FindPatients(QString()).size(), 1);
+        TVisit next = SampleVisit(Patient.Id, Morning.addDays(1), 61, QString());
+        Register->AddVisit(next);
+        EXPECT_EQ(Register->Visits(Patient.Id).size(), 2);
+    }
+
+    SqlitePlace Place;
+    std::unique_ptr<TPatientRegister> Register;
+    TPatient Patient{0, QStringLiteral("Núria Ñandú"), true, QDate(1975, 6, 1), QStringLiteral("N-1")};
+    TVisit Saved;
+};
+
+TEST_F(RegisterSqlite, NewFilesAndFoldersAreTheOwnersOnlyWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    const QString folder = Place.Folder() + QStringLiteral("/nueva/sub");
+    const QString file = folder + QStringLiteral("/registro.sqlite");
+    {
+        const auto reg = TPatientRegister::OpenSqlite(file);
+        TPatient patient{0, QStringLiteral("Ana"), true, {}, {}};
+        TVisit visit = SampleVisit(0, Morning, 60, QString());
+        reg->AddPatientWithVisit(patient, visit);
+        EXPECT_EQ(Mode(Place.Folder() + QStringLiteral("/nueva")), 0700);
+        EXPECT_EQ(Mode(folder), 0700);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(Mode(file + QLatin1String(suffix)), 0600) << suffix;
+        reg->Backup(folder + QStringLiteral("/copia.sqlite"));
+        EXPECT_EQ(Mode(folder + QStringLiteral("/copia.sqlite")), 0600);
+        reg->ExportCsv(folder + QStringLiteral("/visitas.csv"), QLocale::c());
+        EXPECT_EQ(Mode(folder + QStringLiteral("/visitas.csv")), 0600);
+        EXPECT_EQ(reg->Description(), QStringLiteral("registro.sqlite en ") + folder);
+    }
+    ::umask(previous);
+    RawSqlite raw(file);
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), TPatientRegister::LatestSchemaVersion());
+}
+
+// The register as the first version of the program left it.
+TEST(RegisterSqliteMigration, AFirstVersionRegisterIsMigratedWithItsData)
+{
+    SqlitePlace place;
+    {
+        RawSqlite raw(place.File());
+        raw.Exec(QStringLiteral(
+            "CREATE TABLE patients (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, female BOOLEAN NOT NULL,"
+            " birth_date TEXT, record_number TEXT NOT NULL)"));
+        raw.Exec(QStringLiteral(
+            "CREATE TABLE visits (id INTEGER PRIMARY KEY AUTOINCREMENT, patient_id BIGINT NOT NULL REFERENCES"
+            " patients (id) ON DELETE CASCADE, moment TEXT NOT NULL, height INTEGER NOT NULL, age INTEGER NOT NULL,"
+            " sleep_hours INTEGER NOT NULL, weight DOUBLE PRECISION NOT NULL, female BOOLEAN NOT NULL, build INTEGER"
+            " NOT NULL, activity INTEGER NOT NULL, carb_percent INTEGER NOT NULL, protein_percent INTEGER NOT NULL,"
+            " fat_percent INTEGER NOT NULL, notes TEXT NOT NULL, ideal_weight DOUBLE PRECISION NOT NULL,"
+            " caloric_requirement DOUBLE PRECISION NOT NULL, basal_value DOUBLE PRECISION NOT NULL, activity_value"
+            " DOUBLE PRECISION NOT NULL, thermogenesis DOUBLE PRECISION NOT NULL, carb_grams DOUBLE PRECISION NOT"
+            " NULL, protein_grams DOUBLE PRECISION NOT NULL, fat_grams DOUBLE PRECISION NOT NULL, bmi DOUBLE"
+            " PRECISION NOT NULL, ideal_weight_text TEXT NOT NULL, caloric_requirement_text TEXT NOT NULL,"
+            " basal_value_text TEXT NOT NULL, activity_value_text TEXT NOT NULL, thermogenesis_text TEXT NOT NULL,"
+            " carb_grams_text TEXT NOT NULL, protein_grams_text TEXT NOT NULL, fat_grams_text TEXT NOT NULL,"
+            " bmi_text TEXT NOT NULL, bmi_class_text TEXT NOT NULL)"));
+        raw.Exec(QStringLiteral("CREATE INDEX visits_by_patient ON visits (patient_id, moment)"));
+        raw.Exec(QStringLiteral("INSERT INTO patients VALUES (7, 'José Núñez', 0, '1960-01-31', 'HC-77'),"
+                                " (8, 'Eva', 1, NULL, '')"));
+        raw.Exec(QStringLiteral(
+            "INSERT INTO visits VALUES (3, 7, '2025-11-02T10:15:00.000', 172, 65, 6, 80.5, 0, 1, 2, 50, 20, 30,"
+            " 'nota', 64.8, 1620.5, 1500.25, 1950.3, 2145.33, 268.16, 107.27, 71.51, 27.21, '64,8', '1620,5',"
+            " '1500,25', '1950,3', '2145,33', '268,16', '107,27', '71,51', '27,21', 'Sobrepeso')"));
+        raw.Exec(QStringLiteral("PRAGMA user_version = 1"));
+    }
+
+    const auto reg = place.Open();
+    const QList<TPatient> found = reg->FindPatients(QStringLiteral("JOSE nunez"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.front().Id, 7);
+    EXPECT_EQ(found.front().BirthDate, QDate(1960, 1, 31));
+    EXPECT_EQ(reg->FindPatients(QStringLiteral("hc-7")).size(), 1);
+    EXPECT_EQ(reg->PatientsNamed(QStringLiteral("eva")).size(), 1);
+    const std::optional<TVisit> visit = reg->Visit(3);
+    ASSERT_TRUE(visit);
+    EXPECT_EQ(visit->Moment, QDateTime(QDate(2025, 11, 2), QTime(10, 15)));
+    EXPECT_EQ(visit->Weight, 80.5);
+    EXPECT_EQ(visit->Thermogenesis, 2145.33);
+    EXPECT_EQ(visit->BmiClassText, QStringLiteral("Sobrepeso"));
+    TPatient added{0, QStringLiteral("Íñigo"), false, {}, {}};
+    reg->AddPatient(added);
+    EXPECT_GT(added.Id, 8);
+    EXPECT_EQ(RawSqlite(place.File()).Value(QStringLiteral("PRAGMA user_version")).toInt(),
+              TPatientRegister::LatestSchemaVersion());
+}
+
+TEST_F(RegisterSqlite, ANewerRegisterOrAFileThatIsNoRegisterIsRefusedUntouched)
+{
+    Register.reset();
+    struct Case {
+        const char* Name;
+        std::function<void()> Prepare;
+        const char* Reason;
+    };
+    const std::vector<Case> cases{
+        {"newer schema",
+         [&] { RawSqlite(Place.File()).Exec(QStringLiteral("PRAGMA user_version = 99")); },
+         "lo guardó una versión más reciente del programa"},
+        {"not a database",
+         [&] {
+             QFile file(Place.File());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(8192, 'x'));
+         },
+         "el archivo está dañado o no es un registro de pacientes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Prepare();
+        const std::string before = Bytes(Place.File());
+        const std::string failure = RegisterFailure([&] { Place.Open(); });
+        EXPECT_TRUE(Contains(failure, "No se pudo abrir el registro: ")) << failure;
+        EXPECT_TRUE(Contains(failure, c.Reason)) << failure;
+        EXPECT_EQ(Bytes(Place.File()), before);
+    }
+}
+
+TEST_F(RegisterSqlite, ASaveMeetingALockedRegisterWaitsThenFailsAndChangesNothing)
+{
+    {
+        RawSqlite other(Place.File());
+        other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        Register->SetBusyTimeout(std::chrono::milliseconds(100));
+        TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString());
+        const std::string failure = RegisterFailure([&] { Register->AddVisit(visit); });
+        EXPECT_EQ(failure, "No se pudo guardar la visita: otro programa está usando el registro; inténtelo de "
+                           "nuevo en unos momentos.");
+        EXPECT_EQ(visit.Id, 0);
+        other.Exec(QStringLiteral("ROLLBACK"));
+    }
+    ExpectAsBeforeAndUsable();
+}
+
+// The file-size limit makes the operating system refuse to grow the files as a full disk does.
+TEST_F(RegisterSqlite, ASaveThatCannotGrowTheFileFailsAndChangesNothing)
+{
+    qint64 largest = 0;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        largest = std::max(largest, QFileInfo(Place.File() + QLatin1String(suffix)).size());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(largest + 8192);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString(1 << 20, u'n'));
+    const std::string failure = RegisterFailure([&] { Register->AddVisit(visit); });
+
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(Contains(failure, "No se pudo guardar la visita: ")) << failure;
+    EXPECT_TRUE(Contains(failure, "lleno")) << failure;
+    EXPECT_EQ(visit.Id, 0);
+    ExpectAsBeforeAndUsable();
+}
+
+// What the register threw in a child process that runs as an ordinary user, for whom file modes
+// hold (they do not hold for root, who runs the tests in CI).
+std::string FailureAsOrdinaryUser(const std::function<void()>& attempt)
+{
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        std::string failure;
+        try {
+            failure = RegisterFailure(attempt);
+        } catch (const std::exception& error) {
+            failure = std::string("unexpected: ") + error.what();
+        }
+        [[maybe_unused]] const ssize_t written = ::write(out[1], failure.data(), failure.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string failure;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        failure.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return failure;
+}
+
+TEST_F(RegisterSqlite, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
+{
+    Register.reset();
+    const QByteArray folder = QFile::encodeName(Place.Folder());
+    const QByteArray file = QFile::encodeName(Place.File());
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
+    }
+    struct Case {
+        const char* Name;
+        mode_t FolderMode;
+        mode_t FileMode;
+    };
+    for (const Case& c : {Case{"read-only folder", 0500, 0600}, Case{"read-only file", 0700, 0400}}) {
+        SCOPED_TRACE(c.Name);
+        ::chmod(folder.constData(), c.FolderMode);
+        ::chmod(file.constData(), c.FileMode);
+        const std::string before = Bytes(Place.File());
+        const std::string failure = FailureAsOrdinaryUser([&] {
+            const auto reg = Place.Open();
+            TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString());
+            reg->AddVisit(visit);
+        });
+        EXPECT_TRUE(Contains(failure, "No se pudo ")) << failure;
+        EXPECT_TRUE(Contains(failure, "solo lectura") || Contains(failure, "admite cambios")) << failure;
+        EXPECT_EQ(Bytes(Place.File()), before);
+    }
+    ::chmod(folder.constData(), 0700);
+    ::chmod(file.constData(), 0600);
+    ExpectAsBeforeAndUsable();
+}
+
+TEST_F(RegisterSqlite, BackupIsAConsistentCopyTakenWhileTheRegisterIsInUse)
+{
+    const QString copy = Place.Folder() + QStringLiteral("/copia.sqlite");
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("una copia anterior");
+    }
+    {
+        RawSqlite other(Place.File());
+        other.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other.Exec(QStringLiteral("DELETE FROM visits"));
+        Register->Backup(copy);
+        other.Exec(QStringLiteral("ROLLBACK"));
+    }
+    EXPECT_EQ(QDir(Place.Folder()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral("copia")),
+              QStringList{QStringLiteral("copia.sqlite")});
+    {
+        const auto restored = TPatientRegister::OpenSqlite(copy);
+        const QList<TVisit> visits = restored->PatientVisits(Patient.Id);
+        ASSERT_EQ(visits.size(), 1);
+        ExpectSameVisit(visits.front(), Saved);
+        restored->DeletePatient(Patient.Id);
+    }
+    EXPECT_EQ(Register->Visits(Patient.Id).size(), 1);
+
+    const std::string failure = RegisterFailure([&] { Register->Backup(Place.Folder() + QStringLiteral("/no/copia")); });
+    EXPECT_TRUE(Contains(failure, "No se pudo hacer la copia de seguridad: ")) << failure;
+}
+
+} // namespace

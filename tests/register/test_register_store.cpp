@@ -1,0 +1,278 @@
+// The register's behaviour on every engine: round trips of every field, searching, ordering,
+// deleting, refused saves that leave nothing behind, and the CSV export as Python's csv module
+// reads it. Instantiated once per engine at the end of the file.
+#include "register_fixture.h"
+
+#include "pdf_tools.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <vector>
+
+namespace {
+
+class RegisterStore : public testing::TestWithParam<RegisterEngineCase> {
+protected:
+    std::unique_ptr<RegisterPlace> Place = GetParam().NewPlace();
+    std::unique_ptr<TPatientRegister> Register = Place->Open();
+
+    TPatient Add(const QString& name, const QString& record = {}, bool female = true, QDate birth = {})
+    {
+        TPatient patient{0, name, female, birth, record};
+        Register->AddPatient(patient);
+        return patient;
+    }
+
+    QStringList Names(const QList<TPatient>& patients)
+    {
+        QStringList names;
+        for (const TPatient& p : patients)
+            names << p.Name;
+        return names;
+    }
+};
+
+const QDateTime Morning(QDate(2026, 3, 14), QTime(9, 26, 53, 589));
+
+TEST_P(RegisterStore, EveryFieldComesBackAsSavedAfterReopening)
+{
+    struct Case {
+        TPatient Patient;
+        QString Notes;
+    };
+    std::vector<Case> cases{
+        {{0, QStringLiteral("José Pérez Ñúñez"), false, QDate(1980, 2, 29), QStringLiteral("H-001")},
+         QStringLiteral("Primera línea\nSegunda: «comillas» y \"dobles\"; fin")},
+        {{0, QStringLiteral("Łucja Kowalska"), true, QDate(), QString()}, QString()},
+        {{0, QStringLiteral("李小龙"), false, QDate(1940, 11, 27), QStringLiteral("李-7")}, QStringLiteral("李 😀")},
+        {{0, QStringLiteral("Zoë 😀 O'Brien"), true, QDate(2001, 1, 1), QStringLiteral("'; DROP TABLE visits; --")},
+         QStringLiteral("\n\nlínea tras dos vacías\n")},
+    };
+    std::vector<TVisit> saved;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        TVisit visit = SampleVisit(0, Morning.addDays(qint64(i)), 70.5 + double(i) / 7, cases[i].Notes);
+        if (i % 2 == 0) {
+            Register->AddPatientWithVisit(cases[i].Patient, visit);
+        } else {
+            Register->AddPatient(cases[i].Patient);
+            visit.PatientId = cases[i].Patient.Id;
+            Register->AddVisit(visit);
+        }
+        EXPECT_NE(cases[i].Patient.Id, 0);
+        EXPECT_EQ(visit.PatientId, cases[i].Patient.Id);
+        EXPECT_NE(visit.Id, 0);
+        saved.push_back(visit);
+    }
+
+    Register.reset();
+    Register = Place->Open();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Patient.Name.toStdString());
+        const std::optional<TPatient> patient = Register->Patient(cases[i].Patient.Id);
+        ASSERT_TRUE(patient);
+        ExpectSamePatient(*patient, cases[i].Patient);
+        const std::optional<TVisit> visit = Register->Visit(saved[i].Id);
+        ASSERT_TRUE(visit);
+        ExpectSameVisit(*visit, saved[i]);
+        const QList<TVisit> visits = Register->PatientVisits(cases[i].Patient.Id);
+        ASSERT_EQ(visits.size(), 1);
+        ExpectSameVisit(visits.front(), saved[i]);
+    }
+    EXPECT_FALSE(Register->Patient(987654));
+    EXPECT_FALSE(Register->Visit(987654));
+}
+
+TEST_P(RegisterStore, SearchIgnoresAccentsCaseAndBlanksAndTakesWildcardsLiterally)
+{
+    // Names whose order is the same whether an engine sorts by code point or by a language's
+    // collation.
+    for (const char* name : {"José Arias", "Josefina Ruiz", "Łucja Kowalska", "李小龙", "Ana_Belén", "Berta 100%",
+                             "Ángel Álvarez"})
+        Add(QString::fromUtf8(name), name[0] == 'J' ? QStringLiteral("HC-%1").arg(qstrlen(name)) : QString());
+    struct Case {
+        const char* Typed;
+        QStringList Expected;
+    };
+    const std::vector<Case> cases{
+        {"jose", {"José Arias", "Josefina Ruiz"}},
+        {"  JOSÉ   arías ", {"José Arias"}},
+        {"angel alvarez", {"Ángel Álvarez"}},
+        {"ŁUCJA", {"Łucja Kowalska"}},
+        {"小", {"李小龙"}},
+        {"hc-13", {"Josefina Ruiz"}},
+        {"HC-1", {"José Arias", "Josefina Ruiz"}},
+        {"a_b", {"Ana_Belén"}},
+        {"_", {"Ana_Belén"}},
+        {"0%", {"Berta 100%"}},
+        {"\\", {}},
+        {"zz", {}},
+        {"", {"Ana_Belén", "Ángel Álvarez", "Berta 100%", "José Arias", "Josefina Ruiz", "Łucja Kowalska", "李小龙"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(Names(Register->FindPatients(QString::fromUtf8(c.Typed))), c.Expected);
+    }
+    EXPECT_EQ(Names(Register->FindPatients(QString(), 2)),
+              QStringList({QStringLiteral("Ana_Belén"), QStringLiteral("Ángel Álvarez")}));
+}
+
+TEST_P(RegisterStore, PatientsNamedMatchesTheWholeNameOnlyAndFollowsRenames)
+{
+    const TPatient first = Add(QStringLiteral("María José Núñez"), QStringLiteral("1"));
+    const TPatient second = Add(QStringLiteral("MARIA JOSE NUÑEZ"), QStringLiteral("2"), false);
+    Add(QStringLiteral("María José Núñez Gil"));
+
+    const QList<TPatient> named = Register->PatientsNamed(QStringLiteral("  maria  jose nuñez "));
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].Id + named[1].Id, first.Id + second.Id);
+    EXPECT_TRUE(Register->PatientsNamed(QStringLiteral("María José")).isEmpty());
+
+    TPatient renamed = second;
+    renamed.Name = QStringLiteral("Mario Jiménez");
+    renamed.RecordNumber = QStringLiteral("X-9");
+    renamed.BirthDate = QDate(1999, 12, 31);
+    Register->UpdatePatient(renamed);
+    EXPECT_EQ(Register->PatientsNamed(QStringLiteral("maria jose nunez")).size(), 1);
+    EXPECT_EQ(Names(Register->FindPatients(QStringLiteral("jimenez"))), QStringList{renamed.Name});
+    EXPECT_EQ(Names(Register->FindPatients(QStringLiteral("x-9"))), QStringList{renamed.Name});
+    ExpectSamePatient(*Register->Patient(second.Id), renamed);
+
+    renamed.Id = 987654;
+    EXPECT_NE(RegisterFailure([&] { Register->UpdatePatient(renamed); }).find("No se pudo guardar el paciente"),
+              std::string::npos);
+}
+
+TEST_P(RegisterStore, VisitsComeOldestFirstWithTheirSummaries)
+{
+    const TPatient patient = Add(QStringLiteral("Ana"));
+    std::vector<qint64> ids;
+    for (int day : {20, 3, 11}) {
+        TVisit visit = SampleVisit(patient.Id, Morning.addDays(day), 60 + day, QString());
+        visit.BmiClassText = QStringLiteral("clase %1").arg(day);
+        ids.push_back(Register->AddVisit(visit));
+    }
+    const QList<TVisitSummary> visits = Register->Visits(patient.Id);
+    ASSERT_EQ(visits.size(), 3);
+    EXPECT_EQ(visits[0].Id, ids[1]);
+    EXPECT_EQ(visits[1].Id, ids[2]);
+    EXPECT_EQ(visits[2].Id, ids[0]);
+    const TVisit expected = SampleVisit(patient.Id, Morning.addDays(3), 63, QString());
+    EXPECT_EQ(visits[0].Moment, expected.Moment);
+    EXPECT_EQ(visits[0].Weight, expected.Weight);
+    EXPECT_EQ(visits[0].Bmi, expected.Bmi);
+    EXPECT_EQ(visits[0].BmiClassText, QStringLiteral("clase 3"));
+    EXPECT_EQ(visits[0].Thermogenesis, expected.Thermogenesis);
+    const QList<TVisit> whole = Register->PatientVisits(patient.Id);
+    ASSERT_EQ(whole.size(), 3);
+    EXPECT_EQ(whole[2].Id, ids[0]);
+}
+
+TEST_P(RegisterStore, DeletingAVisitOrAPatientTakesOnlyWhatItShould)
+{
+    const TPatient ana = Add(QStringLiteral("Ana"));
+    const TPatient eva = Add(QStringLiteral("Eva"));
+    std::vector<qint64> anaVisits, evaVisits;
+    for (int i = 0; i < 2; ++i) {
+        TVisit a = SampleVisit(ana.Id, Morning.addDays(i), 60, QString());
+        anaVisits.push_back(Register->AddVisit(a));
+        TVisit e = SampleVisit(eva.Id, Morning.addDays(i), 70, QString());
+        evaVisits.push_back(Register->AddVisit(e));
+    }
+    Register->DeleteVisit(anaVisits[0]);
+    EXPECT_FALSE(Register->Visit(anaVisits[0]));
+    EXPECT_EQ(Register->Visits(ana.Id).size(), 1);
+    EXPECT_EQ(Register->Visits(eva.Id).size(), 2);
+
+    Register->DeletePatient(ana.Id);
+    EXPECT_FALSE(Register->Patient(ana.Id));
+    EXPECT_FALSE(Register->Visit(anaVisits[1]));
+    EXPECT_TRUE(Register->Visits(ana.Id).isEmpty());
+    EXPECT_EQ(Register->Visits(eva.Id).size(), 2);
+    EXPECT_EQ(Names(Register->FindPatients(QString())), QStringList{QStringLiteral("Eva")});
+}
+
+TEST_P(RegisterStore, ARefusedSaveStoresNothing)
+{
+    TVisit orphan = SampleVisit(987654, Morning, 60, QString());
+    EXPECT_NE(RegisterFailure([&] { Register->AddVisit(orphan); }).find("No se pudo guardar la visita: "),
+              std::string::npos);
+    EXPECT_EQ(orphan.Id, 0);
+
+    // The patient and the visit go in one transaction: a visit that cannot be stored takes its
+    // new patient with it.
+    TPatient patient{0, QStringLiteral("Sin Fecha"), true, {}, {}};
+    TVisit undated = SampleVisit(0, QDateTime(), 60, QString());
+    EXPECT_NE(RegisterFailure([&] { Register->AddPatientWithVisit(patient, undated); }).find("No se pudo guardar la visita"),
+              std::string::npos);
+    EXPECT_EQ(patient.Id, 0);
+    EXPECT_EQ(undated.Id, 0);
+    EXPECT_TRUE(Register->FindPatients(QString()).isEmpty());
+}
+
+// The CSV export read back by Python's csv module, under the locale the export was made for.
+TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
+{
+    TPatient lucja{0, QStringLiteral("Łucja \"Łu\" Kowalska; 李, 😀"), true, QDate(1990, 5, 17), QStringLiteral("H;1,2")};
+    TVisit first = SampleVisit(0, Morning, 58.25, QStringLiteral("Línea 1\nLínea \"2\"; sí, 李 😀"));
+    Register->AddPatientWithVisit(lucja, first);
+    TVisit second = SampleVisit(lucja.Id, Morning.addDays(30), 57.1, QString());
+    Register->AddVisit(second);
+    const TPatient alone = Add(QStringLiteral("Ángel sin visitas"), {}, false);
+
+    struct Case {
+        const char* Environment;
+        QLocale Locale;
+        const char* Delimiter;
+        const char* Weight;
+    };
+    for (const Case& c : {Case{"C", QLocale::c(), ",", "58.25"},
+                          Case{"es_ES.UTF-8", QLocale(QLocale::Spanish, QLocale::Spain), ";", "58,25"}}) {
+        SCOPED_TRACE(c.Environment);
+        const QString file = QStringLiteral(ORVANTA_TEST_TMP "/register-%1.csv").arg(QLatin1String(c.Environment));
+        Register->ExportCsv(file, c.Locale);
+        const ToolResult read = RunTool(std::string("LC_ALL=") + c.Environment + " python3 '" ORVANTA_SOURCE_DIR
+                                        "/tests/register/read_csv.py' '" + file.toStdString() + "' '" + c.Delimiter + "'");
+        ASSERT_EQ(read.ExitCode, 0) << read.Output;
+        const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(read.Output)).object();
+        EXPECT_TRUE(json[QStringLiteral("bom")].toBool());
+        EXPECT_TRUE(json[QStringLiteral("same")].toBool()) << "not minimal RFC 4180 with CRLF";
+        const QJsonArray rows = json[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 4);
+        const QJsonArray header = rows[0].toArray();
+        const auto cell = [&](int row, const char* heading) {
+            for (int i = 0; i < header.size(); ++i)
+                if (header[i].toString() == QString::fromUtf8(heading))
+                    return rows[row].toArray()[i].toString();
+            ADD_FAILURE() << "no column " << heading;
+            return QString();
+        };
+        for (int row = 1; row < rows.size(); ++row)
+            EXPECT_EQ(rows[row].toArray().size(), header.size());
+        EXPECT_EQ(cell(1, "Nombre"), alone.Name);
+        EXPECT_EQ(cell(1, "Peso (kg)"), QString());
+        EXPECT_EQ(cell(2, "Nombre"), lucja.Name);
+        EXPECT_EQ(cell(2, "Historia"), lucja.RecordNumber);
+        EXPECT_EQ(cell(2, "Sexo"), QStringLiteral("Mujer"));
+        EXPECT_EQ(cell(2, "Sexo en la visita"), QStringLiteral("Hombre"));
+        EXPECT_EQ(cell(2, "Fecha de nacimiento"), QStringLiteral("1990-05-17"));
+        EXPECT_EQ(cell(2, "Fecha y hora"), QStringLiteral("2026-03-14 09:26:53"));
+        EXPECT_EQ(cell(2, "Notas"), first.Notes);
+        EXPECT_EQ(cell(2, "Complexión"), QStringLiteral("Robusta"));
+        EXPECT_EQ(cell(2, "Actividad física"), QStringLiteral("Muy activa"));
+        EXPECT_EQ(cell(2, "Peso (kg)"), QLatin1String(c.Weight));
+        // Every decimal of a computed result survives.
+        EXPECT_EQ(cell(2, "IMC").replace(u',', u'.').toDouble(), first.Bmi);
+        EXPECT_EQ(cell(2, "Calorías diarias").replace(u',', u'.').toDouble(), first.Thermogenesis);
+        EXPECT_EQ(cell(3, "Visita nº"), QString::number(second.Id));
+    }
+
+    const QString one = QStringLiteral(ORVANTA_TEST_TMP "/register-one.csv");
+    Register->ExportCsv(one, QLocale::c(), alone.Id);
+    EXPECT_EQ(QString::fromStdString(ReadBytes(one.toStdString())).count(QStringLiteral("\r\n")), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, RegisterStore, testing::Values(SqliteEngineCase()), EngineCaseName);
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "PdfCanvas.h"
 
 #include "PdfDoc.h"
+#include "PdfFallbackFonts.h"
 #include "PdfFont.h"
 
 namespace {
@@ -302,6 +303,15 @@ void TPdfCanvas::SetFontAndSize(std::string_view FontName, float Size)
     WriteString(FLine);
 }
 
+void TPdfCanvas::AppendFontSelection(std::string_view ResourceName, float Size)
+{
+    FLine.push_back('/');
+    FLine += ResourceName;
+    FLine.push_back(' ');
+    AppendReal(FLine, Size);
+    FLine += "Tf\n";
+}
+
 void TPdfCanvas::MoveTextPoint(float TX, float TY)
 {
     if (!FContents || FIsVirtual)
@@ -328,6 +338,10 @@ void TPdfCanvas::ShowText(std::string_view S)
 {
     if (!FContents || FIsVirtual)
         return;
+    if (FAttr->FType1Font && !_IsWinAnsiText(S)) {
+        ShowTextWithFallback(S);
+        return;
+    }
     FLine.clear();
     FLine.push_back('(');
     _AppendEscapedText(S, FLine);
@@ -429,11 +443,7 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize)
         fonts->AddItem(resourceName->Value(), font->Data());
     if (FContents && !FIsVirtual) {
         FLine.clear();
-        FLine.push_back('/');
-        FLine += resourceName->Value();
-        FLine.push_back(' ');
-        AppendReal(FLine, ASize);
-        FLine += "Tf\n";
+        AppendFontSelection(resourceName->Value(), ASize);
         WriteString(FLine);
     }
     FAttr->SelectFont(font);

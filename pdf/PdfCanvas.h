@@ -11,10 +11,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TPdfDoc;
 class TPdfFont;
 class TPdfType1Font;
+struct TPdfTextPiece;
 
 // 0x00BBGGRR: the lowest byte is red; the top byte is ignored. Negative values (system colour
 // codes of the widget toolkit) draw black.
@@ -40,11 +42,16 @@ public:
 
     // Width in points of the UTF-8 text with the current font, size, spacing and scaling. The
     // spacing after the last character does not count, so the empty text measures -CharSpace.
-    // Throws EPdfInvalidOperation while no font is selected.
+    // A character beyond Windows-1252 is measured with the fallback font that shows it, or as
+    // the "?" written for it when no font has it. Throws EPdfInvalidOperation while no font is
+    // selected.
     float TextWidth(std::string_view Text) const;
-    // Number of leading characters of the UTF-8 text (counted as WinAnsi characters) whose
-    // widths add up to at most Width.
+    // Number of leading characters of the UTF-8 text (counted as WinAnsi characters, so two for
+    // a character above U+FFFF) whose widths add up to at most Width.
     int MeasureText(std::string_view Text, float Width) const;
+    // The UTF-8 text as it is shown: each character that no font has becomes the "?" written for
+    // it. The screen preview draws this.
+    std::string ShownText(std::string_view Text) const;
 
     // Underline the text of the rectangle operations; report items set it directly before
     // drawing.
@@ -55,10 +62,21 @@ private:
 
     // Makes AFont the current font; a standard font's width table is then read directly.
     void SelectFont(TPdfFont* AFont);
-    // Width and fit add up the same advance of each WinAnsi byte.
+    // Width and fit add up the same advance of each character: its width at the font size and
+    // scaling, the character spacing and, for a blank that is not last, the word spacing.
+    float Advance(int CharWidth, bool Blank, bool Last) const;
     float CharAdvance(std::string_view WinAnsi, std::size_t Index) const;
+    float PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index) const;
     float TextWidthOfBytes(std::string_view WinAnsi) const;
     int MeasureBytes(std::string_view WinAnsi, float Width) const;
+    float TextWidthOfPieces(const std::vector<TPdfTextPiece>& Pieces) const;
+    int MeasurePieces(const std::vector<TPdfTextPiece>& Pieces, float Width) const;
+    // Calls OnBytes with the WinAnsi bytes of the text, or OnPieces with its pieces when a
+    // character has no WinAnsi byte.
+    template <class OnBytes, class OnPieces>
+    auto Measured(std::string_view Text, OnBytes&& onBytes, OnPieces&& onPieces) const;
+    // The pieces of the text in the current font and its fallback fonts.
+    void SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces) const;
     void RequireFont(const char* Operation) const;
 
     float FWordSpace = 0;
@@ -167,7 +185,9 @@ public:
     void MoveTextPoint(float TX, float TY);
     void SetTextMatrix(float A, float B, float C, float D, float X, float Y);
     void MoveToNextLine();
-    // The UTF-8 text as an escaped WinAnsi literal string.
+    // The UTF-8 text as an escaped WinAnsi literal string. Runs of characters beyond
+    // Windows-1252 are shown in their fallback fonts, each run between a "Tf" of its font and
+    // a "Tf" back to the current font.
     void ShowText(std::string_view S);
 
     // --- colour and XObjects --------------------------------------------------------------
@@ -179,6 +199,7 @@ public:
     // --- measuring ------------------------------------------------------------------------
     float TextWidth(std::string_view Text) const { return FAttr->TextWidth(Text); }
     int MeasureText(std::string_view Text, float AWidth) const { return FAttr->MeasureText(Text, AWidth); }
+    std::string ShownText(std::string_view Text) const { return FAttr->ShownText(Text); }
     // The word of S that starts at the 1-based byte position Index, with its trailing space or
     // CR LF; Index moves past it. Empty (Index unchanged) once Index is past the end.
     static std::string GetNextWord(std::string_view S, int& Index);
@@ -206,6 +227,9 @@ private:
     void PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight, const std::array<float, 4>* AClip,
                       const std::string& AXObjectName);
     void ShowTextCut(std::string_view Line, float AWidth);
+    void ShowTextWithFallback(std::string_view S);
+    // "/Name size Tf" into FLine.
+    void AppendFontSelection(std::string_view ResourceName, float Size);
     void StoreTextState();
     void RestoreTextState();
 

@@ -59,6 +59,7 @@ void TPdfDoc::NewDoc()
     FHeader = std::make_unique<TPdfHeader>();
     FTrailer = std::make_unique<TPdfTrailer>(FXref.get());
     FFontList.clear();
+    FFallbackFonts.clear();
     FXObjectList = TPdfArray::CreateArray(FXref.get());
     FObjectList.clear();
 
@@ -81,6 +82,7 @@ void TPdfDoc::FreeDoc()
     FXObjectList.reset();
     while (!FFontList.empty())
         FFontList.pop_back();
+    FFallbackFonts.clear();
     // Wrappers go from last to first: outline entries before the root that links them.
     while (!FObjectList.empty())
         FObjectList.pop_back();
@@ -237,6 +239,17 @@ TPdfFont* TPdfDoc::CreateFont(const std::string& FontName)
     return font;
 }
 
+TPdfFallbackFont* TPdfDoc::GetFallbackFont(const TPdfFontFace& Face)
+{
+    RequireDoc("GetFallbackFont --document is null.");
+    for (const auto& font : FFallbackFonts)
+        if (&font->Face() == &Face)
+            return font.get();
+    FFallbackFonts.push_back(
+        std::make_unique<TPdfFallbackFont>(FXref.get(), Face, "FB" + std::to_string(FFallbackFonts.size())));
+    return FFallbackFonts.back().get();
+}
+
 // ---------------------------------------------------------------------------------------------
 // XObjects
 
@@ -303,6 +316,9 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
     FRoot->SaveOpenAction();
     if (FOutlineRoot)
         FOutlineRoot->Save();
+    // Only now are all the glyphs known that each subset must hold.
+    for (const auto& font : FFallbackFonts)
+        font->Finish();
 
     const int count = FXref->GetItemCount();
     // Room for the whole file at once, so that a long document is not copied to an ever larger

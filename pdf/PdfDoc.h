@@ -4,6 +4,7 @@
 
 #include "PdfCanvas.h"
 #include "PdfCatalog.h"
+#include "PdfFallbackFonts.h"
 #include "PdfFont.h"
 #include "PdfOutlines.h"
 #include "PdfTypes.h"
@@ -56,6 +57,10 @@ public:
     // resource name F0, F1, ... in creation order.
     TPdfFont* GetFont(const std::string& FontName);
     int FontCount() const noexcept { return static_cast<int>(FFontList.size()); }
+    // The document's embedded font for a fallback face, made on first use with the resource
+    // name FB0, FB1, ... in creation order. Its subset is made when the document is saved.
+    TPdfFallbackFont* GetFallbackFont(const TPdfFontFace& Face);
+    int FallbackFontCount() const noexcept { return static_cast<int>(FFallbackFonts.size()); }
 
     // The registered XObject whose Name is AName, or none.
     TPdfXObject* GetXObject(std::string_view AName) const;
@@ -103,6 +108,7 @@ private:
     TPdfInfo* FInfo = nullptr;
     bool FHasDoc = false;
     std::vector<std::unique_ptr<TPdfFont>> FFontList;
+    std::vector<std::unique_ptr<TPdfFallbackFont>> FFallbackFonts;
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjectList;

@@ -1,5 +1,6 @@
 #include "PdfFont.h"
 
+#include "PdfFallbackFonts.h"
 #include "PdfFontMetrics.h"
 
 #include <algorithm>
@@ -97,5 +98,6 @@ void TPdfType1Font::CreateStandardFont(TPdfObjectMgr* xref, const std::string& n
 
     FUnderlinePosition = metrics.UnderlinePosition;
     FUnderlineThickness = metrics.UnderlineThickness;
+    FFallback = &TPdfFallbackFamily::ForBaseFont(metrics.BaseFont);
     SetData(font);
 }

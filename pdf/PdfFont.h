@@ -13,6 +13,7 @@
 #include <string_view>
 
 struct TPdfFontMetrics;
+class TPdfFallbackFamily;
 
 // Rows used to fill a font dictionary with names and with numbers.
 struct TPDF_STR_TBL {
@@ -65,6 +66,9 @@ public:
     const std::array<std::uint16_t, 256>& CharWidths() const noexcept { return FArray; }
     std::uint8_t FirstChar() const noexcept { return FFirstChar; }
     std::uint8_t LastChar() const noexcept { return FLastChar; }
+    // The fonts that show what Windows-1252 lacks in this font's style; none for a font not
+    // built from standard metrics.
+    TPdfFallbackFamily* Fallback() const noexcept { return FFallback; }
 
 protected:
     // Builds a standard font: an indirect font dictionary (Type, Subtype, Encoding, FirstChar,
@@ -74,4 +78,5 @@ protected:
     std::uint8_t FFirstChar = 0;
     std::uint8_t FLastChar = 0;
     std::array<std::uint16_t, 256> FArray{};
+    TPdfFallbackFamily* FFallback = nullptr; // process-wide
 };

@@ -4,6 +4,7 @@
 #include "PdfCanvas.h"
 
 #include "PdfDoc.h"
+#include "PdfFallbackFonts.h"
 #include "PdfFont.h"
 #include "PdfUtf8.h"
 
@@ -14,25 +15,12 @@
 
 namespace {
 
-// Code for characters without a WinAnsi byte while measuring: a control code, width 0.
-constexpr char kUnmappedMeasureCode = 31;
-
 bool IsAscii(std::string_view text) noexcept
 {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-// Runs f on the WinAnsi bytes of the UTF-8 text; ASCII is its own WinAnsi form.
-template <class F>
-auto WithWinAnsi(std::string_view text, F&& f)
-{
-    if (IsAscii(text))
-        return f(text);
-    const std::string converted = _UTF8ToWinAnsi(text, kUnmappedMeasureCode);
-    return f(std::string_view(converted));
 }
 
 // Byte length of the UTF-8 text that _UTF8ToWinAnsi turns into its first `units` bytes. It
@@ -99,21 +87,34 @@ void TPdfCanvasAttribute::RequireFont(const char* Operation) const
         throw EPdfInvalidOperation(std::string(Operation) + " --no font is selected; add a page first.");
 }
 
-// The advance of byte Index: its width at the font size and scaling, the character spacing (not
-// for a character without width) and, for a blank that is not the last byte, the word spacing.
+inline float TPdfCanvasAttribute::Advance(int CharWidth, bool Blank, bool Last) const
+{
+    float w = static_cast<float>(CharWidth * static_cast<double>(FFontSize) / 1000.0);
+    if (FHorizontalScaling != 100)
+        w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
+    w = w > 0 ? w + FCharSpace : 0.0f;
+    if (Blank && FWordSpace > 0 && !Last)
+        w += FWordSpace;
+    return w;
+}
+
 inline float TPdfCanvasAttribute::CharAdvance(std::string_view WinAnsi, std::size_t Index) const
 {
     // The standard fonts answer from their table directly, without a virtual call per byte.
     const auto code = static_cast<unsigned char>(WinAnsi[Index]);
     const int charWidth =
         FType1Font ? FType1Font->CharWidth(code) : FFont->GetCharWidth(WinAnsi, static_cast<int>(Index) + 1);
-    float w = static_cast<float>(charWidth * static_cast<double>(FFontSize) / 1000.0);
-    if (FHorizontalScaling != 100)
-        w = static_cast<float>(FHorizontalScaling * static_cast<double>(w) / 100.0);
-    w = w > 0 ? w + FCharSpace : 0.0f;
-    if (code == ' ' && FWordSpace > 0 && Index + 1 != WinAnsi.size())
-        w += FWordSpace;
-    return w;
+    return Advance(charWidth, code == ' ', Index + 1 == WinAnsi.size());
+}
+
+// Pieces arise only with a standard font: the others never get a fallback family.
+inline float TPdfCanvasAttribute::PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index) const
+{
+    const TPdfTextPiece& piece = Pieces[Index];
+    if (piece.Face)
+        return Advance(piece.Width, false, false);
+    const auto code = static_cast<unsigned char>(piece.Code);
+    return Advance(FType1Font->CharWidth(code), code == ' ', Index + 1 == Pieces.size());
 }
 
 float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
@@ -137,16 +138,81 @@ int TPdfCanvasAttribute::MeasureBytes(std::string_view WinAnsi, float Width) con
     return fitting;
 }
 
+float TPdfCanvasAttribute::TextWidthOfPieces(const std::vector<TPdfTextPiece>& Pieces) const
+{
+    float total = 0;
+    for (std::size_t i = 0; i < Pieces.size(); ++i)
+        total += PieceAdvance(Pieces, i);
+    return total - FCharSpace;
+}
+
+int TPdfCanvasAttribute::MeasurePieces(const std::vector<TPdfTextPiece>& Pieces, float Width) const
+{
+    float total = 0;
+    int fitting = 0;
+    for (std::size_t i = 0; i < Pieces.size(); ++i) {
+        total += PieceAdvance(Pieces, i);
+        if (total > Width)
+            break;
+        fitting += Pieces[i].Units;
+    }
+    return fitting;
+}
+
+void TPdfCanvasAttribute::SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces) const
+{
+    _SplitText(Text, FType1Font ? FType1Font->Fallback() : nullptr, Pieces);
+}
+
+template <class OnBytes, class OnPieces>
+auto TPdfCanvasAttribute::Measured(std::string_view Text, OnBytes&& onBytes, OnPieces&& onPieces) const
+{
+    // ASCII is its own WinAnsi form; most other text converts whole.
+    if (IsAscii(Text))
+        return onBytes(Text);
+    std::string winAnsi;
+    if (_TryUTF8ToWinAnsi(Text, winAnsi))
+        return onBytes(std::string_view(winAnsi));
+    if (!FType1Font)
+        return onBytes(std::string_view(_UTF8ToWinAnsi(Text, '?')));
+    std::vector<TPdfTextPiece> pieces;
+    SplitText(Text, pieces);
+    return onPieces(pieces);
+}
+
 float TPdfCanvasAttribute::TextWidth(std::string_view Text) const
 {
     RequireFont("TextWidth");
-    return WithWinAnsi(Text, [this](std::string_view bytes) { return TextWidthOfBytes(bytes); });
+    return Measured(
+        Text, [this](std::string_view bytes) { return TextWidthOfBytes(bytes); },
+        [this](const std::vector<TPdfTextPiece>& pieces) { return TextWidthOfPieces(pieces); });
 }
 
 int TPdfCanvasAttribute::MeasureText(std::string_view Text, float Width) const
 {
     RequireFont("MeasureText");
-    return WithWinAnsi(Text, [this, Width](std::string_view bytes) { return MeasureBytes(bytes, Width); });
+    return Measured(
+        Text, [this, Width](std::string_view bytes) { return MeasureBytes(bytes, Width); },
+        [this, Width](const std::vector<TPdfTextPiece>& pieces) { return MeasurePieces(pieces, Width); });
+}
+
+std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const
+{
+    if (IsAscii(Text))
+        return std::string(Text);
+    std::vector<TPdfTextPiece> pieces;
+    SplitText(Text, pieces);
+    std::string shown;
+    shown.reserve(Text.size());
+    for (const TPdfTextPiece& piece : pieces) {
+        const std::string_view source = Text.substr(piece.Begin, piece.End - piece.Begin);
+        // A "?" that stands for a character no font has (or for damaged UTF-8) is shown as one.
+        if (!piece.Face && piece.Code == '?' && source != "?")
+            shown.push_back('?');
+        else
+            shown += source;
+    }
+    return shown;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,6 +269,57 @@ void TPdfCanvas::ShowTextCut(std::string_view Line, float AWidth)
         return;
     const int fitting = MeasureText(Line, AWidth);
     ShowText(Line.substr(0, Utf8PrefixLength(Line, fitting)));
+}
+
+void TPdfCanvas::ShowTextWithFallback(std::string_view S)
+{
+    std::vector<TPdfTextPiece> pieces;
+    FAttr->SplitText(S, pieces);
+    const TPdfName* resourceName = FAttr->FFont->Data() ? FAttr->FFont->Data()->PdfNameByName("Name") : nullptr;
+    if (!resourceName)
+        throw EPdfInvalidOperation("ShowText --the font has no resource name.");
+    const float size = FAttr->FFontSize;
+    TPdfDictionary* pageFonts = nullptr;
+    bool inFallback = false;
+    FLine.clear();
+    for (std::size_t start = 0; start < pieces.size();) {
+        const TPdfFontFace* face = pieces[start].Face;
+        std::size_t end = start + 1;
+        while (end < pieces.size() && pieces[end].Face == face)
+            ++end;
+        if (face) {
+            // A run of one fallback face: its glyph ids as two-byte codes.
+            TPdfFallbackFont* font = GetDoc()->GetFallbackFont(*face);
+            if (!pageFonts)
+                pageFonts = _Page_GetResources(GetPage(), "Font");
+            if (!pageFonts->ValueByName(font->ResourceName()))
+                pageFonts->AddItem(font->ResourceName(), font->Data());
+            AppendFontSelection(font->ResourceName(), size);
+            FLine.push_back('<');
+            for (std::size_t i = start; i < end; ++i) {
+                static constexpr char hex[] = "0123456789ABCDEF";
+                const std::uint16_t glyph = pieces[i].Code;
+                for (const int shift : {12, 8, 4, 0})
+                    FLine.push_back(hex[(glyph >> shift) & 0xF]);
+                font->UseGlyph(glyph, pieces[i].Char);
+            }
+            FLine += "> Tj\n";
+            inFallback = true;
+        } else {
+            // A run of the current font, written exactly as ShowText writes any WinAnsi text.
+            if (inFallback)
+                AppendFontSelection(resourceName->Value(), size);
+            FLine.push_back('(');
+            _AppendEscapedText(S.substr(pieces[start].Begin, pieces[end - 1].End - pieces[start].Begin), FLine);
+            FLine += ") Tj\n";
+            inFallback = false;
+        }
+        start = end;
+    }
+    // The text state goes on with the current font, as the canvas holds it.
+    if (inFallback)
+        AppendFontSelection(resourceName->Value(), size);
+    WriteString(FLine);
 }
 
 void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap)
@@ -289,10 +406,11 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
 
 void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap, TPdfTextBlockCache& ACache)
 {
-    // Only a standard font measures by its width table alone; any other font, or a canvas that
-    // writes nothing, takes the plain way.
+    // Only a standard font measures by its width table alone; any other font, a canvas that
+    // writes nothing, or text that needs fallback fonts (whose glyphs each document records for
+    // its own subsets) takes the plain way.
     const TPdfType1Font* font = FAttr->FType1Font;
-    if (!font || !FContents || FIsVirtual) {
+    if (!font || !FContents || FIsVirtual || !_IsWinAnsiText(Text)) {
         MultilineTextRect(ARect, Text, WordWrap);
         return;
     }

@@ -59,8 +59,9 @@ public:
     // The registered PDF font for the family, bold and italic settings.
     std::string GetFontClassName() const;
 
-    // Where the characters of S fall when the first starts at X, by the PDF metrics (font,
-    // character and word spacing) of APdfCanvas; one entry per character, then the end x.
+    // Where the characters of S (as the PDF shows it, see TPdfCanvas::ShownText) fall when the
+    // first starts at X, by the PDF metrics (font, fallback fonts, character and word spacing) of
+    // APdfCanvas; one entry per character, then the end x.
     static std::vector<double> GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X);
     // Draws S at (X, Y) character by character at those positions; returns the end x.
     float InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X, int Y) const;

@@ -154,11 +154,13 @@ float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, 
                                       int Y) const
 {
     // The screen font only draws the glyphs; where each one goes is decided by the PDF metrics,
-    // so the preview breaks and aligns exactly like the printed page.
-    const std::vector<double> positions = GlyphPositions(APdfCanvas, S, X);
+    // so the preview breaks and aligns exactly like the printed page. A character that no font
+    // of the PDF has is shown as the "?" the page gets.
+    const QString shown = QString::fromStdString(APdfCanvas->ShownText(S.toStdString()));
+    const std::vector<double> positions = GlyphPositions(APdfCanvas, shown, X);
     const int baseline = Y + Canvas.fontMetrics().ascent();
     std::size_t index = 0;
-    for (const char32_t c : S.toUcs4())
+    for (const char32_t c : shown.toUcs4())
         Canvas.drawText(PRRound(positions[index++]), baseline, QString::fromUcs4(&c, 1));
     return static_cast<float>(positions.back());
 }

@@ -31,14 +31,14 @@ TEST_F(TextLayoutTest, TextWidthAddsSpacingAsTheFontSets)
         std::uint16_t Scaling;
         float Expected;
     };
-    // Arial 10: a = 5.56, space = 2.78, b = 5.56, n-tilde = 5.56.
+    // Arial 10: a = 5.56, space = 2.78, b = 5.56, n-tilde = 5.56, ? = 5.56.
     const Case cases[] = {
         {"", 1.5f, 0, 100, -1.5f},
         {"a b", 0, 2, 100, 15.9f},   // the space is not last: word spacing once
         {"a ", 0, 2, 100, 8.34f},    // a trailing space gets none
         {"ab", 1, 0, 100, 12.12f},   // spacing between the characters only
         {"ñ", 0, 0, 100, 5.56f},     // measured in WinAnsi
-        {"aΩ", 1, 0, 100, 5.56f},    // no WinAnsi code: no width and no spacing
+        {"a\xC2\x81", 1, 0, 100, 12.12f}, // no font has U+0081: measured as the "?" written for it
         {"a", 0, 0, 50, 2.78f},
         {"a\r\nb", 0, 0, 100, 11.12f},
     };

@@ -19,6 +19,7 @@
 // With FUZZ_SAVE_DIR set, every saved document is also written there (1.pdf, 2.pdf, ...), so a
 // corpus can be replayed once and the files checked with independent readers such as qpdf.
 #include "PdfDoc.h"
+#include "PdfFallbackFonts.h"
 #include "PdfFonts.h"
 #include "sanitizer_options.h"
 
@@ -184,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A single line (no CR LF, no wrapping) is shown cut to the rectangle: exactly the
     // characters that MeasureText lets fit, less at most the one character above U+FFFF that
     // would be split.
-    const bool singleLine = !wordWrap && !text.empty() && text.find("\r\n") == std::string_view::npos;
+    // Text beyond Windows-1252 is shown in runs of several fonts; the checks of the shown bytes
+    // below hold for text that one literal string carries.
+    const bool winAnsi = _IsWinAnsiText(text);
+    const bool singleLine = winAnsi && !wordWrap && !text.empty() && text.find("\r\n") == std::string_view::npos;
     std::size_t before = ContentSize(canvas);
     Try([&] { canvas.MultilineTextRect(rect, text, wordWrap); });
     if (singleLine && canvas.Contents() && !canvas.IsVirtual()) {
@@ -198,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     before = ContentSize(canvas);
     Try([&] { canvas.TextRect(rect, text, alignment, clipping); });
-    if (canvas.Contents() && !canvas.IsVirtual()) {
+    if (winAnsi && canvas.Contents() && !canvas.IsVirtual()) {
         const std::vector<std::string> shown = ShownTexts(ContentSince(canvas, before));
         if (shown.size() != 1 || shown.front() != _UTF8ToWinAnsi(text, '?'))
             Fail("TextRect did not show the whole text once");

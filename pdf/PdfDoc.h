@@ -61,6 +61,7 @@ public:
     // name FB0, FB1, ... in creation order. Its subset is made when the document is saved.
     TPdfFallbackFont* GetFallbackFont(const TPdfFontFace& Face);
     int FallbackFontCount() const noexcept { return static_cast<int>(FFallbackFonts.size()); }
+    TPdfFallbackFont* FallbackFont(int Index) const { return FFallbackFonts.at(static_cast<std::size_t>(Index)).get(); }
 
     // The registered XObject whose Name is AName, or none.
     TPdfXObject* GetXObject(std::string_view AName) const;

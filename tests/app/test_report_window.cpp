@@ -327,6 +327,59 @@ TEST_F(ReportWindow, WorkedExampleEndToEnd)
         EXPECT_NE(saved.Bytes.find(empty), std::string::npos) << empty;
 }
 
+// The patient's name reaches the paper as typed, whatever its script: each through the whole
+// report and read back by every independent reader. Characters beyond Windows-1252 come from an
+// embedded font subset; a name that Windows-1252 holds is written as ever, in the standard font.
+TEST_F(ReportWindow, EveryNameReadsBackExactly)
+{
+    struct Name {
+        const char* Text;
+        bool WindowsAnsi;
+    };
+    std::vector<Name> names = {{"Łucja Wiśniewska", false},  {"Nguyễn Thị Minh Khai", false},
+                               {"Ολυμπία Παπαδοπούλου", false}, {"Владимир Иванов", false},
+                               {"Zoë Ångström-Ñúñez", true}};
+    if (!RunTool("fc-list :lang=zh family").Output.empty())
+        names.push_back({"王小明", false});
+    static const std::regex embeddedSubset(R"([A-Z]{6}\+\S+ +CID TrueType +Identity-H +yes +yes +yes)");
+    EnterWorkedExample();
+    int number = 0;
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.Text);
+        In("Edit1")->setText(QString::fromUtf8(name.Text));
+        Click(In<QPushButton>("Button1"));
+        TForm2* report = OpenReport();
+        ASSERT_NE(report, nullptr);
+        const std::string file = "name" + std::to_string(number++) + ".pdf";
+        Save(report, file);
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        const fs::path path = Folder / file;
+        const std::string quoted = "'" + path.string() + "'";
+        const SavedReport saved = ReadBack(path);
+
+        // The whole name and nothing more: the date label may follow it on the same line.
+        const std::string text = RunTool("pdftotext -enc UTF-8 " + quoted + " -").Output;
+        const std::string line = std::string("Nombre del Paciente: ") + name.Text;
+        const std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_TRUE(text[at + line.size()] == ' ' || text[at + line.size()] == '\n') << text;
+        const ToolResult fonts = RunTool("pdffonts " + quoted);
+        EXPECT_EQ(fonts.ExitCode, 0) << fonts.Output;
+        EXPECT_EQ(std::regex_search(fonts.Output, embeddedSubset), !name.WindowsAnsi) << fonts.Output;
+        if (name.WindowsAnsi) {
+            EXPECT_NE(saved.Bytes.find("(Nombre del Paciente: Zo\xEB \xC5ngstr\xF6m-\xD1\xFA\xF1" "ez) Tj"),
+                      std::string::npos);
+            EXPECT_EQ(saved.Bytes.find("/FontFile2"), std::string::npos);
+        }
+        const ToolResult mutool = RunTool("mutool draw -o /dev/null " + quoted);
+        EXPECT_EQ(mutool.ExitCode, 0) << mutool.Output;
+        EXPECT_EQ(mutool.Output.find("error"), std::string::npos) << mutool.Output;
+        const ToolResult gs = RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage " + quoted);
+        EXPECT_EQ(gs.ExitCode, 0) << gs.Output;
+        EXPECT_TRUE(gs.Output.empty()) << gs.Output;
+    }
+}
+
 TEST_F(ReportWindow, ComposesTheNineLinesAndTheNotes)
 {
     // "&PDF" calculated the results it composes, without a "&Calcular" first.

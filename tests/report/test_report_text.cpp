@@ -1,8 +1,11 @@
 // Labels and text blocks: font and spacing settings, justification, the block's text and its
 // layout, in print and in preview.
+#include "font_file.h"
 #include "print_fixture.h"
 
 #include "PdfCanvas.h"
+
+#include <regex>
 
 namespace {
 
@@ -122,6 +125,44 @@ TEST(ReportLabel, JustifiedLabelSpreadsItsWordsOverItsWidth)
     label->SetWordSpace(0);
     label->SetCaption(QStringLiteral("a very long caption that cannot fit in two hundred points"));
     EXPECT_THROW(label->SetCanvasProperties(canvas), EPdfInvalidValue);
+}
+
+TEST(ReportLabel, JustifiedMixedScriptLineFillsItsWidthInPrintAndPreview)
+{
+    // Arial for the Latin letters, Liberation Sans (read here with FreeType) for the rest.
+    const FontFile sans("Liberation Sans");
+    const std::u32string caption = U"Łucja Wiśniewska Ολυμπία Ivanov";
+    LabelPage p;
+    auto* label = new TPRLabel(p.panel);
+    label->setGeometry(48, 24, 400, 30);
+    label->SetAlignJustified(true);
+    label->SetCaption(QString::fromUcs4(caption.data(), static_cast<qsizetype>(caption.size())));
+    TPdfCanvas* canvas = p.Measuring();
+    label->SetCanvasProperties(canvas);
+    float textWidth = 0;
+    for (const char32_t c : caption)
+        textWidth += (c < 0x80 ? canvas->Attribute()->Font()->GetCharWidth(std::string(1, static_cast<char>(c)), 1)
+                               : sans.Width(c)) * 12 / 1000.0f;
+    const float wordSpace = (400 - textWidth) / 3;
+    EXPECT_NEAR(canvas->Attribute()->WordSpace(), wordSpace, 1e-3);
+    // The preview places the last character's end on the label's right edge.
+    EXPECT_NEAR(TPRCustomLabel::GlyphPositions(canvas, label->Caption(), 0).back(), 400, 1e-2);
+
+    PrintedDocument pdf;
+    pdf.Print(p.page);
+    const std::string bytes = pdf.SaveAndCheck("justified_mixed.pdf");
+    EXPECT_NE(bytes.find(_FloatToStrR(wordSpace) + " Tw"), std::string::npos);
+    // Poppler, from the widths written into the file, sees the words span the label's width.
+    const std::string words = RunTool("pdftotext -bbox '" + pdf.Path() + "' -").Output;
+    const std::regex word(R"rx(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)")rx");
+    std::vector<std::pair<double, double>> spans;
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it)
+        spans.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    ASSERT_EQ(spans.size(), 4u) << words;
+    EXPECT_NEAR(spans.front().first, 96, 0.05);
+    EXPECT_NEAR(spans.back().second, 96 + 400, 0.05);
+    EXPECT_TRUE(std::regex_search(pdf.Text(), std::regex("\xC5\x81ucja +Wi\xC5\x9Bniewska +\xCE\x9F\xCE\xBB\xCF\x85\xCE\xBC\xCF\x80\xCE\xAF\xCE\xB1 +Ivanov")))
+        << pdf.Text();
 }
 
 TEST(ReportLabel, PrintsAtThePageRectangleOfItsPanel)

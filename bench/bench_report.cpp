@@ -6,6 +6,12 @@
 //   ZlibAlone_LogoSamples              zlib alone: the logo's 179955 RGB sample bytes, level 9
 //   ReportPages_SavedToMemory/N        the worked-example report page printed N times through the
 //                                      report driver into one document, saved into memory
+//   ReportPages_FallbackName/1         the same one-page report for the patient "Ευφροσύνη
+//                                      Παναγιωτοπούλου-Χατζή", whose twenty distinct letters
+//                                      beyond Windows-1252 come from an embedded font subset;
+//                                      "x_worked_example" is its time in units of
+//                                      ReportPages_SavedToMemory/1 of the same run, "added_bytes"
+//                                      what its file holds beyond the worked example's
 //   TextWidth_TextBlock37Lines         TextWidth of each of the 37 lines of a full text block
 //   MultilineTextRect_TextBlock37Lines the 37-line block laid out and written into a page
 //   CreatePdfImage_Logo                the picture item's conversion of the logo into an image
@@ -25,13 +31,19 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 TReportWorkload* Workload = nullptr;
+TReportWorkload* FallbackNameWorkload = nullptr;
+constexpr const char* kFallbackName = "Ευφροσύνη Παναγιωτοπούλου-Χατζή";
 // Seconds per deflate of the logo, measured by ZlibAlone_LogoSamples earlier in this run.
 double ZlibSeconds = 0;
+// Seconds and file size of the one-page worked example, measured by ReportPages_SavedToMemory/1.
+double WorkedPageSeconds = 0;
+double WorkedPageBytes = 0;
 
 double ThreadSeconds()
 {
@@ -87,14 +99,15 @@ void ZlibAlone_LogoSamples(benchmark::State& state)
 }
 BENCHMARK(ZlibAlone_LogoSamples)->Unit(benchmark::kMillisecond);
 
-void ReportPages_SavedToMemory(benchmark::State& state)
+// Prints the workload's report `pages` times per iteration; the CPU seconds per iteration and the
+// file size come back, and the zlib ratio and the size are reported.
+std::pair<double, double> PrintReports(benchmark::State& state, TReportWorkload& workload, int pages)
 {
-    const int pages = static_cast<int>(state.range(0));
     std::size_t size = 0;
     const double start = ThreadSeconds();
     for (auto _ : state) {
         TPdfMemoryStream out;
-        Workload->PrintIntoMemory(pages, out);
+        workload.PrintIntoMemory(pages, out);
         size = out.Size();
         benchmark::DoNotOptimize(out.Data());
     }
@@ -102,8 +115,29 @@ void ReportPages_SavedToMemory(benchmark::State& state)
     if (ZlibSeconds > 0)
         state.counters["x_zlib"] = seconds / ZlibSeconds;
     state.counters["file_bytes"] = static_cast<double>(size);
+    return {seconds, static_cast<double>(size)};
+}
+
+void ReportPages_SavedToMemory(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    const auto [seconds, bytes] = PrintReports(state, *Workload, pages);
+    if (pages == 1) {
+        WorkedPageSeconds = seconds;
+        WorkedPageBytes = bytes;
+    }
 }
 BENCHMARK(ReportPages_SavedToMemory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void ReportPages_FallbackName(benchmark::State& state)
+{
+    const auto [seconds, bytes] = PrintReports(state, *FallbackNameWorkload, 1);
+    if (WorkedPageSeconds > 0) {
+        state.counters["x_worked_example"] = seconds / WorkedPageSeconds;
+        state.counters["added_bytes"] = bytes - WorkedPageBytes;
+    }
+}
+BENCHMARK(ReportPages_FallbackName)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void TextWidth_TextBlock37Lines(benchmark::State& state)
 {
@@ -169,9 +203,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     TReportWorkload workload;
+    TReportWorkload fallbackName(kFallbackName);
     Workload = &workload;
+    FallbackNameWorkload = &fallbackName;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Workload = nullptr;
+    FallbackNameWorkload = nullptr;
     return 0;
 }

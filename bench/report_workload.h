@@ -27,8 +27,9 @@ inline void UseOffscreenPlatform()
 
 class TReportWorkload {
 public:
-    // Needs the application object; registers the PDF classes as start-up does.
-    TReportWorkload()
+    // Needs the application object; registers the PDF classes as start-up does. The patient's
+    // name is the worked example's unless another (UTF-8) is given.
+    explicit TReportWorkload(const char* patientName = "Ana")
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
@@ -36,7 +37,7 @@ public:
         const auto field = [this](const char* name, const char* text) {
             FForm->findChild<QLineEdit*>(QLatin1String(name))->setText(QLatin1String(text));
         };
-        field("Edit1", "Ana");
+        FForm->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QString::fromUtf8(patientName));
         field("Edit2", "160");
         field("Edit3", "30");
         field("Edit4", "8");

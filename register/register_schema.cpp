@@ -67,7 +67,8 @@ void CreateTables(TRegisterEngine& engine)
 }
 
 // Version 2: search keys (accents and case ignored) beside the name and the record number,
-// computed here for the patients already stored.
+// computed here for the patients already stored. The index serves the ordered list and holds both
+// keys, so a search that goes through every patient reads the index alone.
 void AddSearchKeys(TRegisterEngine& engine)
 {
     RunScript(engine, {
@@ -84,7 +85,7 @@ void AddSearchKeys(TRegisterEngine& engine)
         update.bindValue(2, patients.value(0));
         ExecStatement(engine, update, Action);
     }
-    RunScript(engine, {QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key)")});
+    RunScript(engine, {QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key, record_key)")});
 }
 
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()

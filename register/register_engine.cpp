@@ -27,6 +27,8 @@ bool TRegisterEngine::ConnectionLost(const QSqlError&) const
     return false;
 }
 
+void TRegisterEngine::EnsureConnected(const QString&) {}
+
 void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const QString& action)
 {
     const std::string message =
@@ -38,6 +40,7 @@ void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const Q
 
 QSqlQuery PrepareStatement(TRegisterEngine& engine, const QString& sql, const QString& action)
 {
+    engine.EnsureConnected(action);
     QSqlQuery query(engine.Database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
@@ -53,6 +56,7 @@ void ExecStatement(TRegisterEngine& engine, QSqlQuery& query, const QString& act
 
 void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& action)
 {
+    engine.EnsureConnected(action);
     QSqlQuery query(engine.Database());
     if (!query.exec(sql))
         ThrowRegisterError(engine, query.lastError(), action);

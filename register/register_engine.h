@@ -49,6 +49,9 @@ public:
     virtual QString Reason(const QSqlError& error) const = 0;
     // The failure means the connection to the server is gone (ERegisterConnectionLost).
     virtual bool ConnectionLost(const QSqlError& error) const;
+    // Runs before each statement that may start an operation: an engine whose connection was
+    // lost opens it again here, or throws ERegisterConnectionLost when it cannot.
+    virtual void EnsureConnected(const QString& action);
 
 protected:
     // Adds a connection of this Qt SQL driver under a name no other register uses.

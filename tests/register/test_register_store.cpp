@@ -1,6 +1,7 @@
 // The register's behaviour on every engine: round trips of every field, searching, ordering,
 // deleting, refused saves that leave nothing behind, and the CSV export as Python's csv module
 // reads it. Instantiated once per engine at the end of the file.
+#include "postgres_place.h"
 #include "register_fixture.h"
 
 #include "pdf_tools.h"
@@ -230,7 +231,8 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
     for (const Case& c : {Case{"C", QLocale::c(), ",", "58.25"},
                           Case{"es_ES.UTF-8", QLocale(QLocale::Spanish, QLocale::Spain), ";", "58,25"}}) {
         SCOPED_TRACE(c.Environment);
-        const QString file = QStringLiteral(ORVANTA_TEST_TMP "/register-%1.csv").arg(QLatin1String(c.Environment));
+        const QString file = QStringLiteral(ORVANTA_TEST_TMP "/register-%1-%2.csv")
+                                 .arg(QString::fromStdString(GetParam().Name), QLatin1String(c.Environment));
         Register->ExportCsv(file, c.Locale);
         const ToolResult read = RunTool(std::string("LC_ALL=") + c.Environment + " python3 '" ORVANTA_SOURCE_DIR
                                         "/tests/register/read_csv.py' '" + file.toStdString() + "' '" + c.Delimiter + "'");
@@ -268,11 +270,12 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
         EXPECT_EQ(cell(3, "Visita nº"), QString::number(second.Id));
     }
 
-    const QString one = QStringLiteral(ORVANTA_TEST_TMP "/register-one.csv");
+    const QString one = QStringLiteral(ORVANTA_TEST_TMP "/register-one-%1.csv").arg(QString::fromStdString(GetParam().Name));
     Register->ExportCsv(one, QLocale::c(), alone.Id);
     EXPECT_EQ(QString::fromStdString(ReadBytes(one.toStdString())).count(QStringLiteral("\r\n")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, RegisterStore, testing::Values(SqliteEngineCase()), EngineCaseName);
+INSTANTIATE_TEST_SUITE_P(Postgres, RegisterStore, testing::Values(PostgresEngineCase()), EngineCaseName);
 
 } // namespace

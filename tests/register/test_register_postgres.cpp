@@ -1,0 +1,247 @@
+// What only a register on a PostgreSQL server does: several desks on one register at once, the
+// server going away under them, the ways in (password, password file, refusals) and the schema
+// version kept in a table.
+#include "postgres_place.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+const QDateTime Noon(QDate(2026, 5, 4), QTime(12, 0));
+
+// The test's own connection to a database of the test server, beside the register's.
+class RawPostgres {
+public:
+    explicit RawPostgres(const QString& database)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
+        db.setHostName(TestPostgresServer::Shared().Folder());
+        db.setPort(TestPostgresServer::Port);
+        db.setUserName(QString::fromLatin1(TestPostgresServer::User));
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~RawPostgres() { QSqlDatabase::removeDatabase(FName); }
+    RawPostgres(const RawPostgres&) = delete;
+    RawPostgres& operator=(const RawPostgres&) = delete;
+
+    QVariant Value(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        const bool ok = query.exec(sql) && query.next();
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return ok ? query.value(0) : QVariant();
+    }
+
+private:
+    const QString FName = QStringLiteral("raw-postgres");
+};
+
+// A desk saving `visits` visits for one patient as fast as it can, in a process of its own: the
+// test program run again with only DISABLED_Desk selected, told where through the environment.
+QProcess* StartDesk(const QString& database, qint64 patientId, int visits, QObject* owner)
+{
+    auto* desk = new QProcess(owner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANTA_DESK_HOST"), TestPostgresServer::Shared().Folder());
+    environment.insert(QStringLiteral("ORVANTA_DESK_DATABASE"), database);
+    environment.insert(QStringLiteral("ORVANTA_DESK_PATIENT"), QString::number(patientId));
+    environment.insert(QStringLiteral("ORVANTA_DESK_VISITS"), QString::number(visits));
+    desk->setProcessEnvironment(environment);
+    desk->start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=*DISABLED_Desk")});
+    return desk;
+}
+
+// The ids a finished desk acknowledged ("saved <id>" lines); the test fails unless it ended well.
+QList<qint64> AcknowledgedIds(QProcess* desk)
+{
+    EXPECT_TRUE(desk->waitForFinished(120000));
+    const QString output = QString::fromUtf8(desk->readAllStandardOutput());
+    EXPECT_EQ(desk->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(desk->exitCode(), 0) << output.toStdString() << desk->readAllStandardError().toStdString();
+    QList<qint64> ids;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("saved ")))
+            ids << line.mid(6).toLongLong();
+    return ids;
+}
+
+TEST(RegisterPostgres, DISABLED_Desk)
+{
+    TPostgresSettings settings;
+    settings.Host = qEnvironmentVariable("ORVANTA_DESK_HOST");
+    settings.Database = qEnvironmentVariable("ORVANTA_DESK_DATABASE");
+    settings.User = QString::fromLatin1(TestPostgresServer::User);
+    const auto desk = TPatientRegister::OpenPostgres(settings, QString());
+    const qint64 patient = qEnvironmentVariableIntValue("ORVANTA_DESK_PATIENT");
+    const int visits = qEnvironmentVariableIntValue("ORVANTA_DESK_VISITS");
+    for (int i = 0; i < visits; ++i) {
+        TVisit visit = SampleVisit(patient, Noon.addSecs(i), 50 + i % 30, QStringLiteral("desk %1").arg(getpid()));
+        desk->AddVisit(visit);
+        std::printf("saved %lld\n", static_cast<long long>(visit.Id));
+    }
+}
+
+TEST(RegisterPostgres, TwoDesksOpeningAnEmptyDatabaseAtOnceBothGetTheSchema)
+{
+    const QString database = TestPostgresServer::Shared().NewDatabase();
+    QObject owner;
+    QProcess* first = StartDesk(database, 0, 0, &owner);
+    QProcess* second = StartDesk(database, 0, 0, &owner);
+    AcknowledgedIds(first);
+    AcknowledgedIds(second);
+    RawPostgres raw(database);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              TPatientRegister::LatestSchemaVersion());
+}
+
+TEST(RegisterPostgres, TwoDesksSavingVisitsForOnePatientAtOnceLoseNone)
+{
+    PostgresPlace place;
+    const auto reg = place.Open();
+    TPatient patient{0, QStringLiteral("Compartida"), true, {}, QStringLiteral("H-1")};
+    reg->AddPatient(patient);
+
+    constexpr int perDesk = 200;
+    QObject owner;
+    QProcess* first = StartDesk(place.Database(), patient.Id, perDesk, &owner);
+    QProcess* second = StartDesk(place.Database(), patient.Id, perDesk, &owner);
+    const QList<qint64> acknowledged = AcknowledgedIds(first) + AcknowledgedIds(second);
+    ASSERT_EQ(acknowledged.size(), 2 * perDesk);
+
+    QSet<qint64> stored;
+    for (const TVisitSummary& visit : reg->Visits(patient.Id))
+        stored.insert(visit.Id);
+    EXPECT_EQ(stored.size(), 2 * perDesk);
+    EXPECT_EQ(stored, QSet<qint64>(acknowledged.begin(), acknowledged.end()));
+}
+
+TEST(RegisterPostgres, EachDeskSeesTheOthersNewVisitsOnItsNextRead)
+{
+    PostgresPlace place;
+    const auto front = place.Open();
+    const auto back = place.Open();
+    TPatient patient{0, QStringLiteral("José Núñez"), false, QDate(1980, 2, 29), QStringLiteral("N-7")};
+    TVisit first = SampleVisit(0, Noon, 81.5, QStringLiteral("primera"));
+    front->AddPatientWithVisit(patient, first);
+
+    const QList<TPatient> found = back->FindPatients(QStringLiteral("jose"));
+    ASSERT_EQ(found.size(), 1);
+    ExpectSamePatient(found[0], patient);
+    TVisit second = SampleVisit(patient.Id, Noon.addDays(7), 80.25, QStringLiteral("segunda"));
+    back->AddVisit(second);
+    EXPECT_NE(second.Id, first.Id);
+
+    const QList<TVisit> seen = front->PatientVisits(patient.Id);
+    ASSERT_EQ(seen.size(), 2);
+    ExpectSameVisit(seen[0], first);
+    ExpectSameVisit(seen[1], second);
+}
+
+TEST(RegisterPostgres, LosingTheServerMidSessionIsReportedAndRetryingReconnects)
+{
+    PostgresPlace place;
+    const auto reg = place.Open();
+    TPatient patient{0, QStringLiteral("Paciente"), true, {}, {}};
+    reg->AddPatient(patient);
+
+    TestPostgresServer& server = TestPostgresServer::Shared();
+    server.Stop();
+    TVisit visit = SampleVisit(patient.Id, Noon, 70, QString());
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { reg->AddVisit(visit); }, [&] { reg->AddVisit(visit); }, [&] { reg->Visits(patient.Id); }}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "no error without a server";
+        } catch (const ERegisterConnectionLost& lost) {
+            EXPECT_TRUE(std::string(lost.what()).starts_with("No se pudo ")) << lost.what();
+            EXPECT_NE(std::string(lost.what()).find("conexión con el servidor " + server.Folder().toStdString()),
+                      std::string::npos)
+                << lost.what();
+        }
+    }
+    EXPECT_EQ(visit.Id, 0);
+
+    server.Start();
+    reg->AddVisit(visit);
+    EXPECT_NE(visit.Id, 0);
+    ASSERT_EQ(reg->Visits(patient.Id).size(), 1);
+    EXPECT_EQ(reg->Visits(patient.Id)[0].Id, visit.Id);
+}
+
+TEST(RegisterPostgres, AskedPasswordOrPasswordFileOpensAndEveryRefusalIsExplainedInSpanish)
+{
+    TestPostgresServer& server = TestPostgresServer::Shared();
+    const QString password = QStringLiteral("con 'comillas' y \\ barra");
+    server.AddPasswordRole(QStringLiteral("recepcion"), password);
+    TPostgresSettings desk = TestServerSettings(server.NewDatabase(QStringLiteral("recepcion")));
+    desk.User = QStringLiteral("recepcion");
+
+    EXPECT_NE(TPatientRegister::OpenPostgres(desk, password)->Description(), QString());
+
+    QTemporaryDir folder(QStringLiteral(ORVANTA_TEST_TMP "/pgpass-XXXXXX"));
+    QFile passwordFile(folder.filePath(QStringLiteral("pgpass")));
+    ASSERT_TRUE(passwordFile.open(QIODevice::WriteOnly));
+    passwordFile.write("*:*:" + desk.Database.toUtf8() + ":recepcion:con 'comillas' y \\\\ barra\n");
+    passwordFile.close();
+    passwordFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", QFile::encodeName(passwordFile.fileName()));
+    EXPECT_EQ(RegisterFailure([&] { TPatientRegister::OpenPostgres(desk, QString()); }), "");
+    qunsetenv("PGPASSFILE");
+
+    struct Case {
+        const char* Name;
+        std::function<void(TPostgresSettings&, QString&)> Change;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"no password", [](TPostgresSettings&, QString& p) { p.clear(); }, "no hay conexión con el servidor"},
+        {"wrong password", [](TPostgresSettings&, QString& p) { p = QStringLiteral("otra"); }, "no hay conexión"},
+        {"unknown database", [](TPostgresSettings& s, QString&) { s.Database = QStringLiteral("nada"); }, "no hay conexión"},
+        {"nobody listening", [](TPostgresSettings& s, QString&) { s.Port = 5433; }, "no hay conexión"},
+        {"port out of range", [](TPostgresSettings& s, QString&) { s.Port = 70000; }, "el puerto 70000 no es válido"},
+        // The TLS mode goes into libpq's connection string as written: nothing else may ride on it.
+        {"unknown TLS mode", [](TPostgresSettings& s, QString&) { s.SslMode = QStringLiteral("disable user=orvanta_test"); },
+         "el modo de cifrado «disable user=orvanta_test» no existe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPostgresSettings settings = desk;
+        QString given = password;
+        c.Change(settings, given);
+        const std::string failure = RegisterFailure([&] { TPatientRegister::OpenPostgres(settings, given); });
+        EXPECT_TRUE(failure.starts_with("No se pudo abrir el registro: ")) << failure;
+        EXPECT_NE(failure.find(c.Expected), std::string::npos) << failure;
+    }
+}
+
+TEST(RegisterPostgres, TheSchemaVersionIsInATableAndANewerOneIsRefusedUntouched)
+{
+    PostgresPlace place;
+    {
+        const auto reg = place.Open();
+        TPatient patient{0, QStringLiteral("Antes"), true, {}, {}};
+        reg->AddPatient(patient);
+    }
+    RawPostgres raw(place.Database());
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              TPatientRegister::LatestSchemaVersion());
+    const int newer = TPatientRegister::LatestSchemaVersion() + 1;
+    raw.Value(QStringLiteral("UPDATE schema_version SET version = %1 RETURNING version").arg(newer));
+
+    const std::string failure = RegisterFailure([&] { place.Open(); });
+    EXPECT_NE(failure.find("versión más reciente"), std::string::npos) << failure;
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(), newer);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT name FROM patients")).toString(), QStringLiteral("Antes"));
+}
+
+} // namespace

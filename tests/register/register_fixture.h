@@ -49,13 +49,18 @@ inline std::string EngineCaseName(const testing::TestParamInfo<RegisterEngineCas
 
 class SqlitePlace : public RegisterPlace {
 public:
-    SqlitePlace() { EXPECT_TRUE(FFolder.isValid()); }
+    // In the build's folder for test files, or below `parent`.
+    explicit SqlitePlace(const QString& parent = QStringLiteral(ORVANTA_TEST_TMP))
+        : FFolder(parent + QStringLiteral("/register-XXXXXX"))
+    {
+        EXPECT_TRUE(FFolder.isValid());
+    }
     QString Folder() const { return FFolder.path(); }
     QString File() const { return FFolder.filePath(QStringLiteral("registro.sqlite")); }
     std::unique_ptr<TPatientRegister> Open() const override { return TPatientRegister::OpenSqlite(File()); }
 
 private:
-    QTemporaryDir FFolder{QStringLiteral(ORVANTA_TEST_TMP "/register-XXXXXX")};
+    QTemporaryDir FFolder;
 };
 
 inline RegisterEngineCase SqliteEngineCase()

@@ -4,6 +4,7 @@
 
 #include "pdf_tools.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <csignal>
@@ -36,6 +37,8 @@ std::string Bytes(const QString& file)
 // A register with one patient and one visit, closed and opened again by each test as it needs.
 class RegisterSqlite : public testing::Test {
 protected:
+    explicit RegisterSqlite(const QString& parent = QStringLiteral(ORVANTA_TEST_TMP)) : Place(parent) {}
+
     void SetUp() override
     {
         Register = Place.Open();
@@ -249,7 +252,15 @@ std::string FailureAsOrdinaryUser(const std::function<void()>& attempt)
     return failure;
 }
 
-TEST_F(RegisterSqlite, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
+// The register is in the system's temporary folder, which every user can reach, so the ordinary
+// user of the child process meets only the modes set here. Its first case shows that: the same
+// user saves into the writable register.
+class RegisterSqliteReadOnly : public RegisterSqlite {
+protected:
+    RegisterSqliteReadOnly() : RegisterSqlite(QDir::tempPath()) {}
+};
+
+TEST_F(RegisterSqliteReadOnly, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
 {
     Register.reset();
     const QByteArray folder = QFile::encodeName(Place.Folder());
@@ -262,8 +273,10 @@ TEST_F(RegisterSqlite, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
         const char* Name;
         mode_t FolderMode;
         mode_t FileMode;
+        bool Writable;
     };
-    for (const Case& c : {Case{"read-only folder", 0500, 0600}, Case{"read-only file", 0700, 0400}}) {
+    for (const Case& c : {Case{"writable", 0700, 0600, true}, Case{"read-only folder", 0500, 0600, false},
+                          Case{"read-only file", 0700, 0400, false}}) {
         SCOPED_TRACE(c.Name);
         ::chmod(folder.constData(), c.FolderMode);
         ::chmod(file.constData(), c.FileMode);
@@ -272,7 +285,12 @@ TEST_F(RegisterSqlite, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
             const auto reg = Place.Open();
             TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString());
             reg->AddVisit(visit);
+            reg->DeleteVisit(visit.Id);
         });
+        if (c.Writable) {
+            EXPECT_EQ(failure, "");
+            continue;
+        }
         EXPECT_TRUE(Contains(failure, "No se pudo ")) << failure;
         EXPECT_TRUE(Contains(failure, "solo lectura") || Contains(failure, "admite cambios")) << failure;
         EXPECT_EQ(Bytes(Place.File()), before);

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QScrollArea>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -197,6 +199,15 @@ void TForm1::PutContentInScrollArea()
     layout->addWidget(scroll);
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    // Whichever way a control gets the focus (Tab, a caption's access key, a click on the frame
+    // of an invalid field), the page scrolls to show all of it.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget*, QWidget* now) {
+        if (!now || !page->isAncestorOf(now))
+            return;
+        const QRect rect(now->mapTo(page, QPoint(0, 0)), now->size());
+        scroll->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4, rect.height() / 2 + 4);
+    });
 }
 
 TForm1::~TForm1() = default;
@@ -478,12 +489,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::FitOnScreen()
 {
-    // Not larger than the free area of the screen, frame included; the page scrolls inside.
+    // Not larger than the free area of the screen, frame included; the page scrolls inside, and
+    // where the height is cut the width makes room for the scroll bar if it can.
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    const QSize frame = frameGeometry().size() - size();
-    resize(size().boundedTo(screen->availableGeometry().size() - frame));
+    const QSize room = screen->availableGeometry().size() - (frameGeometry().size() - size());
+    QSize fitted = size().boundedTo(room);
+    if (fitted.height() < height())
+        fitted.setWidth(std::min(room.width(), width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    resize(fitted);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -633,6 +633,86 @@ TEST_F(AssessmentWindow, SplitTotalIsShownAndFlagged)
     EXPECT_TRUE(Form->ResultsCurrent());
 }
 
+// Deleting keys edit as in any field, a lone "0" gives way to the digits typed, and Enter in any
+// field calculates.
+TEST_F(AssessmentWindow, EditingKeysDeleteReplaceTheZeroAndCalculate)
+{
+    struct Case {
+        const char* Start;
+        int Cursor;
+        int Key;
+        QString Text;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"160", 0, Qt::Key_Delete, QString(QChar(127)), Qt::NoModifier, "60"},
+        {"160", 0, Qt::Key_Delete, QString(QChar(127)), Qt::ControlModifier, ""},
+        {"160", 3, Qt::Key_Backspace, "\b", Qt::ControlModifier, ""},
+        {"0", 1, Qt::Key_7, "7", Qt::NoModifier, "7"},
+        {"0", 0, Qt::Key_7, "7", Qt::NoModifier, "7"},
+        {"0", 1, Qt::Key_Period, ".", Qt::NoModifier, "0."},  // the weight field only
+        {"10", 2, Qt::Key_7, "7", Qt::NoModifier, "107"},
+    };
+    for (QLineEdit* edit : {ui().Edit2, ui().Edit8}) {
+        for (const Case& c : cases) {
+            const bool point = QString(c.Text) == ".";
+            if (point && edit != ui().Edit8)
+                continue;
+            SCOPED_TRACE(::testing::Message() << edit->objectName().toStdString() << " \"" << c.Start << "\" key "
+                                              << c.Key << " modifiers " << c.Modifiers);
+            edit->setText(c.Start);
+            edit->setCursorPosition(c.Cursor);
+            Type(edit, c.Key, c.Text, c.Modifiers);
+            EXPECT_EQ(edit->text(), c.Expected);
+        }
+    }
+    // The starting "0" then "160" typed: "160", not "0160".
+    ui().Edit2->setText("0");
+    for (const QChar c : QString("160"))
+        Type(ui().Edit2, c);
+    EXPECT_EQ(ui().Edit2->text(), "160");
+    QGuiApplication::clipboard()->setText("30");
+    ui().Edit3->setText("0");
+    Type(ui().Edit3, Qt::Key_V, QString(QChar(22)), Qt::ControlModifier);
+    EXPECT_EQ(ui().Edit3->text(), "30");
+    EXPECT_TRUE(Messages.empty());
+
+    for (QLineEdit* edit : {ui().Edit1, ui().Edit4, ui().Edit8, ui().Edit7}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        EnterWorkedExample();
+        ASSERT_FALSE(Form->ResultsCurrent());
+        Type(edit, Qt::Key_Return, "\r");
+        EXPECT_TRUE(Form->ResultsCurrent());
+        EXPECT_EQ(ui().Label13->text(), Local("52.24 kg"));
+        ui().Edit8->setText("61");
+        Type(edit, Qt::Key_Enter, "\r", Qt::KeypadModifier);
+        EXPECT_TRUE(Form->ResultsCurrent());
+    }
+    EXPECT_TRUE(Messages.empty());
+}
+
+// Each field's caption names it: Alt with the caption's underlined letter goes to the field, and a
+// screen reader reads the caption as the field's name.
+TEST_F(AssessmentWindow, CaptionsAreTheFieldsBuddies)
+{
+    const std::pair<const char*, const char*> buddies[] = {
+        {"Label1", "Edit1"}, {"Label2", "Edit2"},  {"Label3", "Edit3"},  {"Label4", "Edit4"},
+        {"Label28", "Edit8"}, {"Label18", "Edit5"}, {"Label19", "Edit6"}, {"Label20", "Edit7"},
+    };
+    QList<QKeySequence> keys = {ui().Button1->shortcut(), ui().Button2->shortcut(), ui().Button3->shortcut()};
+    for (const auto& [caption, field] : buddies) {
+        SCOPED_TRACE(caption);
+        QLabel* label = Find<QLabel>(Form.get(), caption);
+        EXPECT_EQ(label->buddy(), Find<QLineEdit>(Form.get(), field));
+        const QKeySequence key = QKeySequence::mnemonic(label->text());
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_FALSE(keys.contains(key)) << "access key used twice";
+        keys << key;
+    }
+    EXPECT_EQ(ui().Memo1->accessibleName(), "Notas");
+}
+
 TEST_F(AssessmentWindow, ErrorHandlerShowsAnyExceptionAndCarriesOn)
 {
     EXPECT_FALSE(RunGuarded([]() -> bool { throw std::runtime_error("GetFont --document is null."); }));

@@ -11,10 +11,13 @@
 #include "PdfImages.h"
 #include "pdf_tools.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@ protected:
         SetClockForTesting([] { return 42284.6257264583; }); // 7 October 2015, 15:01:02
         Dialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAs; };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
+        Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
         Form = std::make_unique<TForm1>();
     }
     void TearDown() override { SetClockForTesting({}); }
@@ -57,6 +61,7 @@ protected:
 
     QString SaveAs;
     std::vector<QString> Errors;
+    std::vector<QString> Messages;
     TDialogsOverride RestoreDialogs;
     std::unique_ptr<TForm1> Form;
 };
@@ -101,4 +106,41 @@ TEST_F(SpanishSession, ResultsUseTheCommaAndThePdfKeepsThePoint)
 
     const ToolResult check = RunTool("qpdf --check '" + file.string() + "'");
     EXPECT_EQ(check.ExitCode, 0) << check.Output;
+}
+
+// Qt's own buttons and dialogs speak Spanish.
+TEST_F(SpanishSession, QtStandardButtonsAreInSpanish)
+{
+    ASSERT_TRUE(InstallQtSpanishTranslations()) << "qtbase_es is missing (scripts/setup.sh installs it)";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), u"Cancelar"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text().remove(u'&'), u"Aceptar"_s);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove(u'&'), u"Guardar"_s);
+}
+
+// The weight takes the decimal comma as typed in this session, and the report writes it the way
+// the results write their numbers.
+TEST_F(SpanishSession, WeightWithTheDecimalComma)
+{
+    QLineEdit* weight = Edit("Edit8");
+    for (const QChar c : u"62,5"_s) {
+        QKeyEvent press(QEvent::KeyPress, c == u',' ? int(Qt::Key_Comma) : int(c.unicode()), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(weight, &press);
+    }
+    EXPECT_EQ(weight->text(), u"62,5"_s);
+    EXPECT_TRUE(Messages.empty());
+    weight->setText(u"62.5"_s);
+    Edit("Edit2")->setText(u"160"_s);
+    Edit("Edit3")->setText(u"30"_s);
+    Edit("Edit4")->setText(u"8"_s);
+    Click("Button1", Form.get());
+    EXPECT_EQ(Result("Label31"), u"24,41 Peso normal"_s);
+
+    weight->setText(u"62,5"_s);
+    Click("Button3", Form.get());
+    EXPECT_EQ(Result("Label31"), u"24,41 Peso normal"_s);
+    ASSERT_NE(Form2.data(), nullptr);
+    const QStringList lines = Form2->findChild<TPRText*>(u"PRText1"_s)->GetLines();
+    EXPECT_TRUE(lines[0].endsWith(u"Peso actual:    62,5kg"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(Errors.empty());
 }

@@ -146,7 +146,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // The marker is drawn beneath the fields and lets clicks through to them.
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
-    ui->Label32->setWordWrap(false);
     PutContentInScrollArea();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));

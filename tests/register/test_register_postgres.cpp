@@ -32,6 +32,11 @@ public:
     RawPostgres(const RawPostgres&) = delete;
     RawPostgres& operator=(const RawPostgres&) = delete;
 
+    void Exec(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
     QVariant Value(const QString& sql)
     {
         QSqlQuery query(QSqlDatabase::database(FName, false));
@@ -236,12 +241,38 @@ TEST(RegisterPostgres, TheSchemaVersionIsInATableAndANewerOneIsRefusedUntouched)
     EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(),
               TPatientRegister::LatestSchemaVersion());
     const int newer = TPatientRegister::LatestSchemaVersion() + 1;
-    raw.Value(QStringLiteral("UPDATE schema_version SET version = %1 RETURNING version").arg(newer));
+    raw.Exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(newer));
 
     const std::string failure = RegisterFailure([&] { place.Open(); });
     EXPECT_NE(failure.find("versión más reciente"), std::string::npos) << failure;
     EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(), newer);
     EXPECT_EQ(raw.Value(QStringLiteral("SELECT name FROM patients")).toString(), QStringLiteral("Antes"));
+}
+
+// A register the first version left on the server: the version-1 tables, without the search keys
+// that version 2 added; they are computed for the patients already there.
+TEST(RegisterPostgres, AFirstVersionRegisterIsMigratedWithItsData)
+{
+    PostgresPlace place;
+    TPatient jose{0, QStringLiteral("José Núñez"), false, QDate(1960, 1, 31), QStringLiteral("HC-77")};
+    TVisit visit = SampleVisit(0, Noon, 80.5, QStringLiteral("nota"));
+    place.Open()->AddPatientWithVisit(jose, visit);
+    {
+        RawPostgres raw(place.Database());
+        raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key, DROP COLUMN record_key"));
+        raw.Exec(QStringLiteral("UPDATE schema_version SET version = 1"));
+        ASSERT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM information_schema.columns"
+                                           " WHERE table_name = 'patients' AND column_name LIKE '%_key'")).toInt(), 0);
+    }
+
+    const auto reg = place.Open();
+    const QList<TPatient> found = reg->FindPatients(QStringLiteral("JOSE nunez"));
+    ASSERT_EQ(found.size(), 1);
+    ExpectSamePatient(found[0], jose);
+    EXPECT_EQ(reg->FindPatients(QStringLiteral("hc-7")).size(), 1);
+    ExpectSameVisit(reg->PatientVisits(jose.Id).at(0), visit);
+    EXPECT_EQ(RawPostgres(place.Database()).Value(QStringLiteral("SELECT version FROM schema_version")).toInt(),
+              TPatientRegister::LatestSchemaVersion());
 }
 
 } // namespace

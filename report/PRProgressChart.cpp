@@ -522,7 +522,8 @@ void TPRProgressChart::Paint(QPainter& Canvas)
         Canvas.setFont(font);
         Canvas.setPen(PRColor(static_cast<std::uint32_t>(text.Color)));
         measure->SetFont(text.Bold ? kBoldFont : kRegularFont, text.FontSize);
-        const QString s = QString::fromStdString(text.Text);
+        // A character that no font of the PDF has shows as the "?" the page gets.
+        const QString s = QString::fromStdString(measure->ShownText(text.Text));
         const std::vector<double> positions = TPRCustomLabel::GlyphPositions(measure, s, 0);
         std::size_t index = 0;
         for (const char32_t c : s.toUcs4())

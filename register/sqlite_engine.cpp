@@ -51,6 +51,16 @@ QString SystemReason(int error, const QString& path)
     throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, SystemReason(error, path)).toStdString());
 }
 
+// Flushes a file or folder to the disk; failures show up at the next write anyway.
+void SyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 // Creates the missing folders of `folder`, each readable by the owner only whatever the umask.
 void CreatePrivateFolders(const QString& folder)
 {
@@ -62,9 +72,12 @@ void CreatePrivateFolders(const QString& folder)
     }
     for (const QString& path : missing) {
         const QByteArray name = QFile::encodeName(path);
-        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(name.constData(), 0700) == 0) {
+            ::chmod(name.constData(), 0700);
+            SyncPath(QFileInfo(path).path());
+        } else if (errno != EEXIST) {
             ThrowSystemError(OpenAction, errno, QFileInfo(path).path());
-        ::chmod(name.constData(), 0700);
+        }
     }
 }
 
@@ -81,16 +94,8 @@ void CreatePrivateFile(const QString& file)
     }
     ::fchmod(fd, 0600);
     ::close(fd);
-}
-
-// Flushes a file or folder to the disk; failures show up at the next write anyway.
-void SyncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    // The new name must outlive a crash as much as the first visit saved in it.
+    SyncPath(QFileInfo(file).path());
 }
 
 class TSqliteEngine final : public TRegisterEngine {

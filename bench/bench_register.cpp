@@ -7,6 +7,8 @@
 //   Visits_OnePatient                 a patient's visit list (10 visits)
 //   PatientVisits_OnePatient          the same visits whole, as the progress views read them
 //   AddVisit_Durable                  saving one visit: one transaction, synced to the disk
+//   Fsync_Alone_4KiB                  the floor of a durable save on this disk: 4 KiB written
+//                                     into a file beside the register and synced
 //
 // The register, 10,000 patients with 10 visits each, is built through the register itself in a
 // memory folder (where syncing costs nothing), copied to the disk by its backup and kept there;
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <array>
 #include <random>
@@ -158,6 +161,26 @@ void AddVisit_Durable(benchmark::State& state)
     }
 }
 BENCHMARK(AddVisit_Durable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Fsync_Alone_4KiB(benchmark::State& state)
+{
+    QFile file(QStringLiteral(ORVANTA_BENCH_DIR "/register/fsync-alone"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        state.SkipWithError("cannot write beside the register");
+        return;
+    }
+    const QByteArray page(4096, 'x');
+    qint64 offset = 0;
+    for (auto _ : state) {
+        file.seek(offset);
+        file.write(page);
+        file.flush();
+        ::fsync(file.handle());
+        offset = (offset + page.size()) % (1 << 20);
+    }
+    file.remove();
+}
+BENCHMARK(Fsync_Alone_4KiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

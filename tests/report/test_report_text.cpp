@@ -5,6 +5,9 @@
 
 #include "PdfCanvas.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <regex>
 
 namespace {
@@ -163,6 +166,28 @@ TEST(ReportLabel, JustifiedMixedScriptLineFillsItsWidthInPrintAndPreview)
     EXPECT_NEAR(spans.back().second, 96 + 400, 0.05);
     EXPECT_TRUE(std::regex_search(pdf.Text(), std::regex("\xC5\x81ucja +Wi\xC5\x9Bniewska +\xCE\x9F\xCE\xBB\xCF\x85\xCE\xBC\xCF\x80\xCE\xAF\xCE\xB1 +Ivanov")))
         << pdf.Text();
+}
+
+TEST(ReportLabel, PreviewAdvancesOverEveryCharacterAsThePageDoes)
+{
+    // CJK characters (from a CJK font, or "?" where none is installed) and one that no font has:
+    // each takes its own place, and the line ends where the PDF's does.
+    LabelPage p;
+    auto* label = new TPRLabel(p.panel);
+    label->resize(300, 30);
+    label->SetCaption(QString::fromUtf8("\xE6\x9D\x8E\xE6\x9D\x8E\xE6\x9D\x8E\xCD\xB8!"));
+    TPdfCanvas* canvas = p.Measuring();
+    label->SetCanvasProperties(canvas);
+    EXPECT_EQ(canvas->ShownText(label->Caption().toStdString()).substr(9), "?!");
+    const std::vector<double> positions =
+        TPRCustomLabel::GlyphPositions(canvas, QString::fromStdString(canvas->ShownText(label->Caption().toStdString())), 0);
+    ASSERT_EQ(positions.size(), 6u);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        EXPECT_GT(positions[i], positions[i - 1]) << i;
+    QImage image(300, 30, QImage::Format_RGB32);
+    QPainter painter(&image);
+    EXPECT_NEAR(label->InternalTextOut(painter, canvas, label->Caption(), 0, 0),
+                canvas->TextWidth(label->Caption().toStdString()), 1e-3);
 }
 
 TEST(ReportLabel, PrintsAtThePageRectangleOfItsPanel)

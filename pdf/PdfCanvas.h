@@ -67,10 +67,6 @@ private:
     float Advance(int CharWidth, bool Blank, bool Last) const;
     float CharAdvance(std::string_view WinAnsi, std::size_t Index) const;
     float PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index) const;
-    float TextWidthOfBytes(std::string_view WinAnsi) const;
-    int MeasureBytes(std::string_view WinAnsi, float Width) const;
-    float TextWidthOfPieces(const std::vector<TPdfTextPiece>& Pieces) const;
-    int MeasurePieces(const std::vector<TPdfTextPiece>& Pieces, float Width) const;
     // Calls OnBytes with the WinAnsi bytes of the text, or OnPieces with its pieces when a
     // character has no WinAnsi byte.
     template <class OnBytes, class OnPieces>

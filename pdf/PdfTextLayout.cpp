@@ -42,6 +42,32 @@ std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
     return i;
 }
 
+// The width of `count` characters: their advances added up, less the character spacing after the
+// last one.
+template <class AdvanceAt>
+float AddAdvances(std::size_t count, float charSpace, AdvanceAt&& advanceAt)
+{
+    float total = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        total += advanceAt(i);
+    return total - charSpace;
+}
+
+// How many units the leading characters whose advances add up to at most `width` stand for.
+template <class AdvanceAt, class UnitsAt>
+int CountFitting(std::size_t count, float width, AdvanceAt&& advanceAt, UnitsAt&& unitsAt)
+{
+    float total = 0;
+    int fitting = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        total += advanceAt(i);
+        if (total > width)
+            break;
+        fitting += unitsAt(i);
+    }
+    return fitting;
+}
+
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 double RoundHalfEven(double value) { return std::nearbyint(value); }
 
@@ -117,48 +143,6 @@ inline float TPdfCanvasAttribute::PieceAdvance(const std::vector<TPdfTextPiece>&
     return Advance(FType1Font->CharWidth(code), code == ' ', Index + 1 == Pieces.size());
 }
 
-float TPdfCanvasAttribute::TextWidthOfBytes(std::string_view WinAnsi) const
-{
-    float total = 0;
-    for (std::size_t i = 0; i < WinAnsi.size(); ++i)
-        total += CharAdvance(WinAnsi, i);
-    return total - FCharSpace;
-}
-
-int TPdfCanvasAttribute::MeasureBytes(std::string_view WinAnsi, float Width) const
-{
-    float total = 0;
-    int fitting = 0;
-    for (std::size_t i = 0; i < WinAnsi.size(); ++i) {
-        total += CharAdvance(WinAnsi, i);
-        if (total > Width)
-            break;
-        ++fitting;
-    }
-    return fitting;
-}
-
-float TPdfCanvasAttribute::TextWidthOfPieces(const std::vector<TPdfTextPiece>& Pieces) const
-{
-    float total = 0;
-    for (std::size_t i = 0; i < Pieces.size(); ++i)
-        total += PieceAdvance(Pieces, i);
-    return total - FCharSpace;
-}
-
-int TPdfCanvasAttribute::MeasurePieces(const std::vector<TPdfTextPiece>& Pieces, float Width) const
-{
-    float total = 0;
-    int fitting = 0;
-    for (std::size_t i = 0; i < Pieces.size(); ++i) {
-        total += PieceAdvance(Pieces, i);
-        if (total > Width)
-            break;
-        fitting += Pieces[i].Units;
-    }
-    return fitting;
-}
-
 void TPdfCanvasAttribute::SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces) const
 {
     _SplitText(Text, FType1Font ? FType1Font->Fallback() : nullptr, Pieces);
@@ -184,16 +168,29 @@ float TPdfCanvasAttribute::TextWidth(std::string_view Text) const
 {
     RequireFont("TextWidth");
     return Measured(
-        Text, [this](std::string_view bytes) { return TextWidthOfBytes(bytes); },
-        [this](const std::vector<TPdfTextPiece>& pieces) { return TextWidthOfPieces(pieces); });
+        Text,
+        [this](std::string_view bytes) {
+            return AddAdvances(bytes.size(), FCharSpace, [&](std::size_t i) { return CharAdvance(bytes, i); });
+        },
+        [this](const std::vector<TPdfTextPiece>& pieces) {
+            return AddAdvances(pieces.size(), FCharSpace, [&](std::size_t i) { return PieceAdvance(pieces, i); });
+        });
 }
 
 int TPdfCanvasAttribute::MeasureText(std::string_view Text, float Width) const
 {
     RequireFont("MeasureText");
     return Measured(
-        Text, [this, Width](std::string_view bytes) { return MeasureBytes(bytes, Width); },
-        [this, Width](const std::vector<TPdfTextPiece>& pieces) { return MeasurePieces(pieces, Width); });
+        Text,
+        [this, Width](std::string_view bytes) {
+            return CountFitting(
+                bytes.size(), Width, [&](std::size_t i) { return CharAdvance(bytes, i); }, [](std::size_t) { return 1; });
+        },
+        [this, Width](const std::vector<TPdfTextPiece>& pieces) {
+            return CountFitting(
+                pieces.size(), Width, [&](std::size_t i) { return PieceAdvance(pieces, i); },
+                [&](std::size_t i) { return static_cast<int>(pieces[i].Units); });
+        });
 }
 
 std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const

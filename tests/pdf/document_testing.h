@@ -57,6 +57,17 @@ protected:
     TPdfDoc Doc;
 };
 
+// A DocumentTest whose document is started, with one page, before each test.
+class PageTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        StartDocument();
+    }
+    TPdfCanvas& Canvas() { return *Doc.GetCanvas(); }
+};
+
 // The numbered definition of object n in a saved file ("n 0 obj\r\n" ... "endobj\r\n").
 inline std::string ObjectText(const std::string& file, int n)
 {

@@ -49,15 +49,7 @@ std::vector<unsigned> ShownGlyphs(const std::string& content)
     return glyphs;
 }
 
-class FallbackFontsTest : public DocumentTest {
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        StartDocument();
-    }
-    TPdfCanvas& Canvas() { return *Doc.GetCanvas(); }
-};
+class FallbackFontsTest : public PageTest {};
 
 } // namespace
 

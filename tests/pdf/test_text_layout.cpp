@@ -10,15 +10,7 @@ using namespace document_testing;
 
 namespace {
 
-class TextLayoutTest : public DocumentTest {
-protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        StartDocument();
-    }
-    TPdfCanvas& Canvas() { return *Doc.GetCanvas(); }
-};
+class TextLayoutTest : public PageTest {};
 
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "assessment_window.h"
 
 #include "application.h"
+#include "assessment_visit.h"
 #include "dialogs.h"
+#include "register_session.h"
+#include "register_window.h"
 #include "report_window.h"
 #include "ui_assessment_window.h"
 #include "window_placement.h"
@@ -12,6 +15,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QApplication>
@@ -127,7 +131,8 @@ const QString kNotApplicable = QStringLiteral("no aplica");
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), FRegisterSession(std::make_unique<TRegisterSession>())
 {
     InitResources();
     ui->setupUi(this);
@@ -162,6 +167,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
         connect(choice, &QRadioButton::toggled, this, &TForm1::InputsChanged);
     for (QLineEdit* edit : {ui->Edit5, ui->Edit6, ui->Edit7})
         connect(edit, &QLineEdit::textChanged, this, &TForm1::SplitChanged);
+
+    connect(ui->SaveVisitButton, &QPushButton::clicked, this, Guarded([this] { SaveVisitClick(); }));
+    connect(ui->PatientsButton, &QPushButton::clicked, this, Guarded([this] { PatientsClick(); }));
+    // What the user changes after opening a visit is no longer that visit: its report is dated now.
+    const auto userChange = [this] {
+        FOpenedVisitMoment.reset();
+        FUnsavedChanges = true;
+    };
+    for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8})
+        connect(edit, &QLineEdit::textEdited, this, userChange);
+    for (QRadioButton* choice : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
+                                 ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
+                                 ui->RadioButton9})
+        connect(choice, &QRadioButton::clicked, this, userChange);
+    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
 
     FormCreate();
 }
@@ -393,7 +413,62 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     if (CalculateCurrent())
-        ComposeReport(*this);
+        ComposeReport(*this, FOpenedVisitMoment ? std::optional(DateTimeValue(*FOpenedVisitMoment)) : std::nullopt);
+}
+
+void TForm1::SaveVisitClick()
+{
+    if (!CalculateCurrent())
+        return;
+    const QString name = ui->Edit1->text().trimmed();
+    if (name.isEmpty()) {
+        Dialogs().ShowMessage(this, QStringLiteral("Escriba el nombre del paciente para guardar la visita."));
+        ui->Edit1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TVisit visit = VisitFromWindow(*this, MomentOf(Now()));
+    TPatientRegister& reg = FRegisterSession->Register();
+    std::optional<TPatient> patient = PatientForVisit(this, reg, name, visit.Female);
+    if (!patient)
+        return;
+    if (patient->Id == 0) {
+        reg.AddPatientWithVisit(*patient, visit);
+    } else {
+        visit.PatientId = patient->Id;
+        reg.AddVisit(visit);
+    }
+    FUnsavedChanges = false;
+    FRegisterSession->NotifyVisitsChanged(patient->Id);
+    Dialogs().ShowMessage(this, QStringLiteral("Visita guardada en el registro: %1, %2.")
+                                    .arg(patient->Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
+}
+
+void TForm1::PatientsClick()
+{
+    if (!FRegisterWindow) {
+        FRegisterWindow = std::make_unique<TRegisterWindow>(*FRegisterSession);
+        connect(FRegisterWindow.get(), &TRegisterWindow::VisitOpened, this,
+                [this](const TPatient& patient, const TVisit& visit) { ShowVisit(patient, visit); });
+    }
+    FRegisterWindow->show();
+    FRegisterWindow->raise();
+    FRegisterWindow->activateWindow();
+    // Shown first, so a register that cannot be opened still leaves its window to work from.
+    FRegisterWindow->Refresh();
+}
+
+void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
+{
+    if (FUnsavedChanges &&
+        !Dialogs().Ask(this, QStringLiteral("La valoración en pantalla no está guardada.\n¿Reemplazarla por la visita "
+                                            "de %1 del %2?")
+                                 .arg(patient.Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat))))
+        return;
+    ShowVisitInWindow(*this, patient.Name, visit);
+    FOpenedVisitMoment = visit.Moment;
+    FUnsavedChanges = false;
+    raise();
+    activateWindow();
 }
 
 void TForm1::InputsChanged()

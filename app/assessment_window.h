@@ -3,11 +3,13 @@
 
 #include "assessment_calculation.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -15,6 +17,10 @@ class TForm1;
 }
 class QLabel;
 class QLineEdit;
+class TRegisterSession;
+class TRegisterWindow;
+struct TPatient;
+struct TVisit;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -37,6 +43,21 @@ public:
     void Button2Click();
     // "&PDF": calculates from what is on screen, then composes the report; nothing on invalid input.
     void Button3Click();
+    // "&Guardar visita": calculates, then saves the assessment as a visit of the patient named in
+    // Edit1, creating the patient after a question. A failed save leaves the window as it was.
+    void SaveVisitClick();
+    // "Pacien&tes": shows the register window.
+    void PatientsClick();
+
+    // Shows a visit of the register, after asking when the user's changes on screen are not saved.
+    // Until an input is changed, the report carries the visit's date.
+    void ShowVisit(const TPatient& patient, const TVisit& visit);
+    const std::optional<QDateTime>& OpenedVisitMoment() const { return FOpenedVisitMoment; }
+
+    // The patient register, opened when first needed.
+    TRegisterSession& RegisterSession() { return *FRegisterSession; }
+    // The register window; null until "Pacien&tes" first opens it.
+    TRegisterWindow* RegisterWindow() const { return FRegisterWindow.get(); }
 
     // Computes from what is on screen exactly as "&Calcular" does, so that the result labels are
     // current; or frames the first invalid field, tells the user what to type there and returns false.
@@ -99,6 +120,12 @@ private:
     std::array<TFilteredField, 7> FFilteredFields{};
     bool FResultsCurrent = false;
     bool FCentred = false;
+    std::optional<QDateTime> FOpenedVisitMoment;
+    // The user changed an input since the window was filled from a visit or saved as one.
+    bool FUnsavedChanges = false;
+    // The register window is declared after the session it shows, so it goes first.
+    std::unique_ptr<TRegisterSession> FRegisterSession;
+    std::unique_ptr<TRegisterWindow> FRegisterWindow;
 };
 
 // The main window, set by main().

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 TDialogs DefaultDialogs()
 {
@@ -24,6 +26,38 @@ TDialogs DefaultDialogs()
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
+    };
+    dialogs.GetOpenFileName = [](QWidget* parent, const QString& filter) -> std::optional<QString> {
+        QFileDialog dialog(parent);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(filter);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    };
+    dialogs.Ask = [](QWidget* parent, const QString& question) {
+        // Buttons captioned here, so the answer reads in Spanish whatever translations are installed.
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                        QMessageBox::NoButton, parent);
+        QPushButton* yes = box.addButton(QStringLiteral("&Sí"), QMessageBox::YesRole);
+        box.setDefaultButton(box.addButton(QStringLiteral("&No"), QMessageBox::NoRole));
+        box.exec();
+        return box.clickedButton() == yes;
+    };
+    dialogs.ChooseItem = [](QWidget* parent, const QString& question,
+                            const QStringList& items) -> std::optional<int> {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QApplication::applicationDisplayName());
+        dialog.setLabelText(question);
+        dialog.setComboBoxItems(items);
+        dialog.setComboBoxEditable(false);
+        dialog.setOkButtonText(QStringLiteral("Aceptar"));
+        dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const int index = static_cast<int>(items.indexOf(dialog.textValue()));
+        return index < 0 ? std::nullopt : std::optional<int>(index);
     };
     return dialogs;
 }

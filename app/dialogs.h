@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,14 @@ struct TDialogs {
     // typed without one, and an existing file is replaced without asking. Empty when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& fileName, const QString& defaultSuffix)>
         GetSaveFileName;
+    // An open-file dialog showing the files that `filter` names ("Registros (*.sqlite)").
+    // Empty when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& filter)> GetOpenFileName;
+    // A question answered "Sí" or "No"; true for "Sí". "No" is the default answer.
+    std::function<bool(QWidget* parent, const QString& question)> Ask;
+    // A choice of one of `items` (at least one); its index, or empty when cancelled.
+    std::function<std::optional<int>(QWidget* parent, const QString& question, const QStringList& items)>
+        ChooseItem;
 };
 
 // The process-wide seams. Tests replace members and restore them (see TDialogsOverride).

@@ -130,7 +130,7 @@ QStringList ResultLines(const Ui::TForm1& c, const QString& weight)
 
 } // namespace
 
-TForm2* ComposeReport(TForm1& AForm)
+TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
 {
     // A top-level window of its own (not a child of the assessment window, which would keep it
     // stacked above that one), freed together with the assessment window.
@@ -143,7 +143,7 @@ TForm2* ComposeReport(TForm1& AForm)
     r.PRLabel1->SetCaption(c.Label27->text());
     r.PRLabel2->SetCaption(u"Nombre del Paciente: "_s + c.Edit1->text());
     r.SaveDialog1->SetFileName(c.Edit1->text() + u".pdf"_s);
-    r.PRLabel3->SetCaption(ReportDateText(Now()));
+    r.PRLabel3->SetCaption(ReportDateText(AMoment ? *AMoment : Now()));
     QStringList& lines = r.PRText1->GetLines();
     lines += ResultLines(c, AForm.WeightText());
     lines += AForm.MemoLines();

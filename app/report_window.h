@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TForm2;
@@ -67,8 +68,9 @@ private:
 extern QPointer<TForm2> Form2;
 
 // "&PDF": a new report window filled from the texts that AForm shows now, stored in Form2 and
-// shown. It lives as long as the assessment window, which lives until the program ends.
-TForm2* ComposeReport(TForm1& AForm);
+// shown. It lives as long as the assessment window, which lives until the program ends. The
+// report is dated AMoment (the moment of a visit from the register), or now when none is given.
+TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment = std::nullopt);
 
 // A moment as the report's date label shows it: the locale's short date, a blank and its long
 // time without the time zone; the time is left out at exactly midnight.

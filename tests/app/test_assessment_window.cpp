@@ -299,7 +299,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
                                   "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
                                   "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
-                                  "Button1"};
+                                  "Button1",      "SaveVisitButton", "PatientsButton"};
     QStringList chain;
     QWidget* w = ui().Edit1;
     do {

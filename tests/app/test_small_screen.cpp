@@ -55,7 +55,7 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
     } while (QApplication::focusWidget() != first && reached.size() < 40);
     // Tab stops at the checked button of each group, as in any window.
     EXPECT_EQ(reached.join(u' '), QStringLiteral("Edit1 Edit2 Edit3 Edit4 Edit8 RadioButton1 RadioButton3 RadioButton6 "
-                                                 "Edit5 Edit6 Edit7 Button2 Memo1 Button3 Button1"));
+                                                 "Edit5 Edit6 Edit7 Button2 Memo1 Button3 Button1 SaveVisitButton PatientsButton"));
     // Only the height is cut; the width makes room for the scroll bar.
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 

@@ -1,0 +1,161 @@
+#include "assessment_visit.h"
+
+#include "assessment_calculation.h"
+#include "assessment_window.h"
+#include "dialogs.h"
+#include "ui_assessment_window.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
+
+// An enumeration stored as a number, or `fallback` for a number no version of the window wrote.
+template <class T>
+T Choice(int value, T last, T fallback)
+{
+    return value >= 0 && value <= static_cast<int>(last) ? static_cast<T>(value) : fallback;
+}
+
+// How the user tells apart patients of the same name: record number, birth date, visits.
+QString Described(const TPatient& patient, const QList<TVisitSummary>& visits, int position)
+{
+    QString text = u"%1. %2"_s.arg(position).arg(patient.Name);
+    const QLocale locale = QLocale::system();
+    if (!patient.RecordNumber.isEmpty())
+        text += u", expediente %1"_s.arg(patient.RecordNumber);
+    if (patient.BirthDate.isValid())
+        text += u", nacimiento %1"_s.arg(locale.toString(patient.BirthDate, QLocale::ShortFormat));
+    if (visits.isEmpty())
+        text += u", sin visitas"_s;
+    else
+        text += (visits.size() == 1 ? u", una visita, el %2"_s : u", %1 visitas, la última el %2"_s)
+                    .arg(visits.size())
+                    .arg(locale.toString(visits.constLast().Moment.date(), QLocale::ShortFormat));
+    return text;
+}
+
+} // namespace
+
+TDateTime DateTimeValue(const QDateTime& moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    return EncodeDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                          time.msec());
+}
+
+QDateTime MomentOf(TDateTime value)
+{
+    const qint64 total = std::llround(value * kMsPerDay);
+    const qint64 days = total >= 0 ? total / kMsPerDay : -((-total + kMsPerDay - 1) / kMsPerDay);
+    const int msOfDay = static_cast<int>(total - days * kMsPerDay);
+    return QDateTime(QDate(1899, 12, 30).addDays(days), QTime::fromMSecsSinceStartOfDay(msOfDay));
+}
+
+TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
+{
+    const Ui::TForm1& c = form.Controls();
+    const TAssessmentInput input = form.ReadAssessmentInput();
+    const TMacroSplit split = form.ReadMacroSplit();
+    const TAssessment assessment = Assess(input, split);
+
+    TVisit visit;
+    visit.Moment = moment;
+    visit.Height = input.Height;
+    visit.Age = input.Age;
+    visit.SleepHours = input.SleepHours;
+    visit.Weight = input.Weight;
+    visit.Female = input.Female;
+    visit.Build = input.Build;
+    visit.Activity = input.Activity;
+    visit.CarbPercent = split.Carbohydrate;
+    visit.ProteinPercent = split.Protein;
+    visit.FatPercent = split.Fat;
+    visit.Notes = c.Memo1->toPlainText();
+
+    visit.IdealWeight = assessment.Energy.IdealWeight;
+    visit.CaloricRequirement = assessment.Energy.CaloricRequirement;
+    visit.BasalValue = assessment.Energy.BasalValue;
+    visit.ActivityValue = assessment.Energy.ActivityValue;
+    visit.Thermogenesis = assessment.Energy.Thermogenesis;
+    visit.CarbGrams = assessment.Grams.Carbohydrate;
+    visit.ProteinGrams = assessment.Grams.Protein;
+    visit.FatGrams = assessment.Grams.Fat;
+    visit.Bmi = assessment.Bmi;
+
+    visit.IdealWeightText = c.Label13->text();
+    visit.CaloricRequirementText = c.Label14->text();
+    visit.BasalValueText = c.Label15->text();
+    visit.ActivityValueText = c.Label16->text();
+    visit.ThermogenesisText = c.Label17->text();
+    visit.CarbGramsText = c.Label24->text();
+    visit.ProteinGramsText = c.Label25->text();
+    visit.FatGramsText = c.Label26->text();
+    visit.BmiText = QString::fromStdString(FormatResult(assessment.Bmi));
+    visit.BmiClassText = QString::fromStdString(assessment.BmiClass);
+    return visit;
+}
+
+void ShowVisitInWindow(TForm1& form, const QString& patientName, const TVisit& visit)
+{
+    Ui::TForm1& c = form.Controls();
+    c.Shape1->hide();
+    c.Edit1->setText(patientName);
+
+    TAssessmentInput input;
+    input.Height = visit.Height;
+    input.Age = visit.Age;
+    input.SleepHours = visit.SleepHours;
+    input.Weight = visit.Weight;
+    input.Female = visit.Female;
+    input.Build = Choice(visit.Build, bdRobusta, bdDelgada);
+    input.Activity = Choice(visit.Activity, alMuyActiva, alLigera);
+    form.WriteAssessmentInput(input, {visit.CarbPercent, visit.ProteinPercent, visit.FatPercent});
+    // The weight as stored, to the last digit typed, not rounded to hundredths as results are, so
+    // a new calculation gives the visit's own figures.
+    QString weight = QString::number(visit.Weight, 'f', QLocale::FloatingPointShortest);
+    c.Edit8->setText(weight.replace(u'.', QLocale::system().decimalPoint()));
+    c.Memo1->setPlainText(visit.Notes);
+
+    // The results as the visit computed them, not computed again.
+    TAssessment assessment;
+    assessment.Energy = {visit.IdealWeight, visit.CaloricRequirement, visit.BasalValue, visit.ActivityValue,
+                         visit.Thermogenesis};
+    assessment.Grams = {visit.CarbGrams, visit.ProteinGrams, visit.FatGrams};
+    assessment.Bmi = visit.Bmi;
+    assessment.BmiClass = visit.BmiClassText.toStdString();
+    assessment.EnergyApplies = visit.IdealWeight > 0;
+    form.ShowAssessment(assessment);
+}
+
+std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const QString& name,
+                                        bool female)
+{
+    const QList<TPatient> named = reg.PatientsNamed(name);
+    if (named.size() == 1)
+        return named.constFirst();
+    if (named.isEmpty()) {
+        if (!Dialogs().Ask(parent, u"«%1» no está en el registro de pacientes.\n¿Crear el paciente y guardar "
+                                   u"en él esta visita?"_s.arg(name)))
+            return std::nullopt;
+        TPatient patient;
+        patient.Name = name;
+        patient.Female = female;
+        return patient;
+    }
+    QStringList choices;
+    for (const TPatient& patient : named)
+        choices << Described(patient, reg.Visits(patient.Id), static_cast<int>(choices.size()) + 1);
+    const std::optional<int> chosen = Dialogs().ChooseItem(
+        parent, u"Hay %1 pacientes llamados «%2». ¿A cuál pertenece esta visita?"_s.arg(named.size()).arg(name),
+        choices);
+    if (!chosen || *chosen < 0 || *chosen >= named.size())
+        return std::nullopt;
+    return named.at(*chosen);
+}

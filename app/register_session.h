@@ -1,0 +1,59 @@
+// The patient register the windows work on, in one place: opened when first needed, so someone who
+// never uses the register never creates its file, and replaceable as a whole (a backup copy,
+// another engine) without the windows holding on to the old one.
+#pragma once
+
+#include "PatientRegister.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class TRegisterSession : public QObject {
+    Q_OBJECT
+public:
+    using TOpener = std::function<std::unique_ptr<TPatientRegister>()>;
+
+    // The opener of the SQLite register in `file`.
+    static TOpener SqliteOpener(const QString& file);
+
+    // The usual register is the SQLite file at TPatientRegister::DefaultFile().
+    explicit TRegisterSession(QObject* parent = nullptr);
+    ~TRegisterSession() override;
+
+    // The open register; opens it on first use. Throws ERegisterError when it cannot be opened,
+    // and tries again on the next call.
+    TPatientRegister& Register();
+    bool IsOpen() const { return FRegister != nullptr; }
+    // Drops the connection; the next Register() opens it again.
+    void Close();
+
+    // From now on the usual register is the one `opener` gives; it replaces the open one and is
+    // opened on next use.
+    void SetUsual(TOpener opener);
+    // Back to the usual register, opened on next use.
+    void OpenUsual();
+    // Another register in an SQLite file (a backup copy), opened now, so a file that cannot be
+    // opened leaves the current register in place.
+    void OpenSqliteFile(const QString& file);
+    // Whether the register in use is the usual one.
+    bool IsUsual() const { return FUsual; }
+
+    // Announces a visit saved or deleted, or a patient deleted, so the windows showing it refresh.
+    void NotifyVisitsChanged(qint64 patientId) { emit VisitsChanged(patientId); }
+
+signals:
+    void VisitsChanged(qint64 patientId);
+    // Another register replaced the one in use: everything shown from the old one is stale.
+    void Replaced();
+
+private:
+    void Install(TOpener opener, bool usual, std::unique_ptr<TPatientRegister> opened);
+
+    TOpener FUsualOpener;
+    TOpener FOpener;
+    std::unique_ptr<TPatientRegister> FRegister;
+    bool FUsual = true;
+};

@@ -1,0 +1,296 @@
+#include "register_window.h"
+
+#include "application.h"
+#include "assessment_calculation.h"
+#include "dialogs.h"
+#include "register_session.h"
+#include "ui_register_window.h"
+#include "window_placement.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLocale>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Enough to scroll through; a longer list is narrowed by typing.
+constexpr int kListedPatients = 500;
+
+QString Number(double value)
+{
+    return QString::fromStdString(FormatResult(value));
+}
+
+QString ShortMoment(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment, QLocale::ShortFormat);
+}
+
+QString ListedName(const TPatient& patient)
+{
+    return patient.RecordNumber.isEmpty() ? patient.Name
+                                          : u"%1  (expediente %2)"_s.arg(patient.Name, patient.RecordNumber);
+}
+
+} // namespace
+
+TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
+    : QWidget(parent), FSession(session), ui(std::make_unique<Ui::TRegisterWindow>())
+{
+    ui->setupUi(this);
+    ui->VisitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->Splitter->setStretchFactor(1, 1);
+
+    connect(ui->SearchEdit, &QLineEdit::textChanged, this, Guarded([this] { Refresh(); }));
+    connect(ui->PatientList, &QListWidget::currentRowChanged, this, Guarded([this] { ShowVisits(); }));
+    connect(ui->VisitTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        const bool chosen = CurrentVisitId().has_value();
+        ui->OpenVisitButton->setEnabled(chosen);
+        ui->DeleteVisitButton->setEnabled(chosen);
+    });
+    connect(ui->VisitTable, &QTableWidget::activated, this, Guarded([this] { OpenVisit(); }));
+    connect(ui->OpenVisitButton, &QPushButton::clicked, this, Guarded([this] { OpenVisit(); }));
+    connect(ui->DeleteVisitButton, &QPushButton::clicked, this, Guarded([this] { DeleteVisit(); }));
+    connect(ui->DeletePatientButton, &QPushButton::clicked, this, Guarded([this] { DeletePatient(); }));
+    connect(ui->ExportPatientButton, &QPushButton::clicked, this, Guarded([this] { ExportPatientCsv(); }));
+    connect(ui->ExportAllButton, &QPushButton::clicked, this, Guarded([this] { ExportAllCsv(); }));
+    connect(ui->BackupButton, &QPushButton::clicked, this, Guarded([this] { Backup(); }));
+    connect(ui->OpenCopyButton, &QPushButton::clicked, this, Guarded([this] { OpenCopy(); }));
+    connect(ui->UsualRegisterButton, &QPushButton::clicked, this, Guarded([this] { OpenUsualRegister(); }));
+
+    connect(&FSession, &TRegisterSession::VisitsChanged, this,
+            [this](qint64 patientId) { RunGuarded([&] { OnVisitsChanged(patientId); return true; }); });
+    connect(&FSession, &TRegisterSession::Replaced, this, Guarded([this] {
+                ShowPatients({}, std::nullopt);
+                Refresh();
+            }));
+
+    ShowPatients({}, std::nullopt);
+    ShowRegisterName();
+}
+
+TRegisterWindow::~TRegisterWindow() = default;
+
+QWidget* TRegisterWindow::ChartArea() const
+{
+    return ui->ChartArea;
+}
+
+std::optional<qint64> TRegisterWindow::CurrentPatientId() const
+{
+    const TPatient* patient = CurrentPatient();
+    return patient ? std::optional(patient->Id) : std::nullopt;
+}
+
+const TPatient* TRegisterWindow::CurrentPatient() const
+{
+    const int row = ui->PatientList->currentRow();
+    return row >= 0 && row < FPatients.size() ? &FPatients.at(row) : nullptr;
+}
+
+std::optional<qint64> TRegisterWindow::CurrentVisitId() const
+{
+    const QList<QTableWidgetItem*> chosen = ui->VisitTable->selectedItems();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const int row = chosen.constFirst()->row();
+    return row < FVisits.size() ? std::optional(FVisits.at(row).Id) : std::nullopt;
+}
+
+void TRegisterWindow::Refresh()
+{
+    const QString search = ui->SearchEdit->text();
+    const QList<TPatient> patients = FSession.Register().FindPatients(search, kListedPatients);
+    ShowRegisterName();
+    // A search that leaves one patient shows that patient's visits at once.
+    std::optional<qint64> keep = CurrentPatientId();
+    if (patients.size() == 1)
+        keep = patients.constFirst().Id;
+    ShowPatients(patients, keep);
+    if (patients.size() >= kListedPatients)
+        ui->PatientCountLabel->setText(
+            u"Se muestran los primeros %1 pacientes; escriba para buscar los demás."_s.arg(patients.size()));
+    else if (patients.isEmpty())
+        ui->PatientCountLabel->setText(search.trimmed().isEmpty() ? u"El registro no tiene pacientes todavía."_s
+                                                                  : u"Ningún paciente coincide con la búsqueda."_s);
+    else
+        ui->PatientCountLabel->setText(patients.size() == 1 ? u"1 paciente"_s
+                                                            : u"%1 pacientes"_s.arg(patients.size()));
+}
+
+void TRegisterWindow::ShowPatients(const QList<TPatient>& patients, std::optional<qint64> keep)
+{
+    {
+        const QSignalBlocker quiet(ui->PatientList);
+        FPatients = patients;
+        ui->PatientList->clear();
+        for (const TPatient& patient : FPatients) {
+            ui->PatientList->addItem(ListedName(patient));
+            if (keep && patient.Id == *keep)
+                ui->PatientList->setCurrentRow(ui->PatientList->count() - 1);
+        }
+    }
+    ShowVisits();
+}
+
+void TRegisterWindow::ShowVisits()
+{
+    const TPatient* patient = CurrentPatient();
+    const qint64 patientId = patient ? patient->Id : 0;
+    const std::optional<qint64> keep = CurrentVisitId();
+    ui->VisitTable->setRowCount(0);
+    FVisits.clear();
+    // The list is filled before it is shown, so a failing read leaves it empty rather than stale.
+    QList<TVisitSummary> visits;
+    if (patient)
+        visits = FSession.Register().Visits(patient->Id);
+    FVisits = visits;
+    ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
+    int row = 0;
+    for (const TVisitSummary& visit : FVisits) {
+        const QString cells[] = {ShortMoment(visit.Moment), Number(visit.Weight), Number(visit.Bmi),
+                                 visit.BmiClassText, Number(visit.Thermogenesis)};
+        for (int column = 0; column < 5; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column != 0 && column != 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            ui->VisitTable->setItem(row, column, item);
+        }
+        if (patientId == FShownPatient && keep && visit.Id == *keep)
+            ui->VisitTable->selectRow(row);
+        ++row;
+    }
+    if (!FVisits.isEmpty())
+        ui->VisitTable->scrollToBottom();
+
+    ui->VisitsLabel->setText(patient ? u"&Visitas de %1"_s.arg(patient->Name) : u"&Visitas"_s);
+    ui->DeletePatientButton->setEnabled(patient != nullptr);
+    ui->ExportPatientButton->setEnabled(patient != nullptr);
+    const bool visitChosen = CurrentVisitId().has_value();
+    ui->OpenVisitButton->setEnabled(visitChosen);
+    ui->DeleteVisitButton->setEnabled(visitChosen);
+    if (patientId != FShownPatient) {
+        FShownPatient = patientId;
+        emit CurrentPatientChanged(patientId);
+    }
+}
+
+void TRegisterWindow::ShowRegisterName()
+{
+    const QString name = FSession.IsOpen() ? FSession.Register().Description() : QString();
+    setWindowTitle(name.isEmpty() ? u"Pacientes"_s : u"Pacientes - %1"_s.arg(name));
+    ui->RegisterLabel->setText(name.isEmpty() ? QString() : u"Registro: %1"_s.arg(name));
+    ui->RegisterLabel->setToolTip(name);
+    ui->UsualRegisterButton->setEnabled(!FSession.IsUsual());
+}
+
+void TRegisterWindow::OnVisitsChanged(qint64 patientId)
+{
+    Refresh();
+    emit VisitsChanged(patientId);
+}
+
+void TRegisterWindow::OpenVisit()
+{
+    const TPatient* patient = CurrentPatient();
+    const std::optional<qint64> visitId = CurrentVisitId();
+    if (!patient || !visitId)
+        return;
+    const std::optional<TVisit> visit = FSession.Register().Visit(*visitId);
+    if (!visit) {
+        Dialogs().ShowMessage(this, u"Esa visita ya no está en el registro."_s);
+        Refresh();
+        return;
+    }
+    emit VisitOpened(*patient, *visit);
+}
+
+void TRegisterWindow::DeleteVisit()
+{
+    const TPatient* patient = CurrentPatient();
+    const std::optional<qint64> visitId = CurrentVisitId();
+    if (!patient || !visitId)
+        return;
+    const auto visit = std::find_if(FVisits.cbegin(), FVisits.cend(),
+                                    [&](const TVisitSummary& v) { return v.Id == *visitId; });
+    const QString question = u"¿Eliminar la visita de %1 del %2?\nNo se podrá recuperar."_s.arg(
+        patient->Name, ShortMoment(visit->Moment));
+    if (!Dialogs().Ask(this, question))
+        return;
+    const qint64 patientId = patient->Id;
+    FSession.Register().DeleteVisit(*visitId);
+    FSession.NotifyVisitsChanged(patientId);
+}
+
+void TRegisterWindow::DeletePatient()
+{
+    const TPatient* patient = CurrentPatient();
+    if (!patient)
+        return;
+    const QString visits = FVisits.size() == 1 ? u"su visita"_s : u"sus %1 visitas"_s.arg(FVisits.size());
+    const QString question = FVisits.isEmpty()
+                                 ? u"¿Eliminar a %1 del registro?"_s.arg(patient->Name)
+                                 : u"¿Eliminar a %1 y %2 del registro?\nNo se podrá recuperar."_s.arg(patient->Name,
+                                                                                                       visits);
+    if (!Dialogs().Ask(this, question))
+        return;
+    const qint64 patientId = patient->Id;
+    FSession.Register().DeletePatient(patientId);
+    FSession.NotifyVisitsChanged(patientId);
+}
+
+void TRegisterWindow::ExportPatientCsv()
+{
+    const TPatient* patient = CurrentPatient();
+    if (!patient)
+        return;
+    const TPatient chosen = *patient;
+    const std::optional<QString> file = Dialogs().GetSaveFileName(this, chosen.Name + u".csv"_s, u"csv"_s);
+    if (!file)
+        return;
+    FSession.Register().ExportCsv(*file, QLocale::system(), chosen.Id);
+    Dialogs().ShowMessage(this, u"Las visitas de %1 se exportaron a %2."_s.arg(chosen.Name, *file));
+}
+
+void TRegisterWindow::ExportAllCsv()
+{
+    const std::optional<QString> file = Dialogs().GetSaveFileName(this, u"registro.csv"_s, u"csv"_s);
+    if (!file)
+        return;
+    FSession.Register().ExportCsv(*file, QLocale::system());
+    Dialogs().ShowMessage(this, u"El registro completo se exportó a %1."_s.arg(*file));
+}
+
+void TRegisterWindow::Backup()
+{
+    const QString proposed = u"copia-registro-%1.sqlite"_s.arg(QDate::currentDate().toString(Qt::ISODate));
+    const std::optional<QString> file = Dialogs().GetSaveFileName(this, proposed, u"sqlite"_s);
+    if (!file)
+        return;
+    FSession.Register().Backup(*file);
+    Dialogs().ShowMessage(this, u"La copia de seguridad del registro se guardó en %1."_s.arg(*file));
+}
+
+void TRegisterWindow::OpenCopy()
+{
+    const std::optional<QString> file =
+        Dialogs().GetOpenFileName(this, u"Registros de pacientes (*.sqlite *.db);;Todos los archivos (*)"_s);
+    if (!file)
+        return;
+    FSession.OpenSqliteFile(*file);
+}
+
+void TRegisterWindow::OpenUsualRegister()
+{
+    FSession.OpenUsual();
+}
+
+void TRegisterWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    CentreOnFirstShow(*this, FCentred);
+}

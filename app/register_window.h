@@ -1,0 +1,73 @@
+// The register window: the patients, searched as you type, and the chosen patient's visits; a
+// visit opens in the assessment window; deleting asks first; export to CSV and backup copies.
+#pragma once
+
+#include "PatientRegister.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TRegisterWindow;
+}
+class TRegisterSession;
+
+class TRegisterWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Shows the register of `session`, which outlives the window.
+    explicit TRegisterWindow(TRegisterSession& session, QWidget* parent = nullptr);
+    ~TRegisterWindow() override;
+
+    Ui::TRegisterWindow& Controls() { return *ui; }
+
+    // Room below the visit list for pictures of the chosen patient's visits; empty, with a
+    // vertical layout of its own.
+    QWidget* ChartArea() const;
+
+    // The patient whose visits are listed, and the visit chosen in the list.
+    std::optional<qint64> CurrentPatientId() const;
+    std::optional<qint64> CurrentVisitId() const;
+
+    // Reads the patient list for the search text again, keeping the chosen patient when it is
+    // still there, and that patient's visits. Throws ERegisterError when the register fails.
+    void Refresh();
+
+    // The commands. Each throws ERegisterError with a Spanish message when the register fails.
+    void OpenVisit();
+    void DeleteVisit();
+    void DeletePatient();
+    void ExportPatientCsv();
+    void ExportAllCsv();
+    void Backup();
+    void OpenCopy();
+    void OpenUsualRegister();
+
+signals:
+    // A visit of this patient was saved (here or in the assessment window) or deleted, or the
+    // patient was deleted.
+    void VisitsChanged(qint64 patientId);
+    // Another patient is chosen; 0 when none is.
+    void CurrentPatientChanged(qint64 patientId);
+    // "Abrir visita": the assessment window shows this visit.
+    void VisitOpened(const TPatient& patient, const TVisit& visit);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowPatients(const QList<TPatient>& patients, std::optional<qint64> keep);
+    void ShowVisits();
+    void ShowRegisterName();
+    void OnVisitsChanged(qint64 patientId);
+    const TPatient* CurrentPatient() const;
+
+    TRegisterSession& FSession;
+    std::unique_ptr<Ui::TRegisterWindow> ui;
+    QList<TPatient> FPatients;        // as listed, row by row
+    QList<TVisitSummary> FVisits;     // of the current patient, row by row
+    qint64 FShownPatient = 0;
+    bool FCentred = false;
+};

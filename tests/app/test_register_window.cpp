@@ -1,0 +1,607 @@
+// The patient register from the windows, offscreen, on real SQLite files in a temporary folder:
+// the assessment saved as a visit and the questions on the way, the register window's list,
+// search and deletes, export and backup, and a visit opened again after a restart, its report
+// dated as the visit.
+#include "application.h"
+#include "assessment_visit.h"
+#include "assessment_window.h"
+#include "dialogs.h"
+#include "find_component.h"
+#include "register_session.h"
+#include "register_window.h"
+#include "report_window.h"
+#include "PReport.h"
+
+#include "PdfFonts.h"
+#include "PdfImages.h"
+#include "pdf_tools.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the assessment window shows: every field, choice, the notes and every result.
+QStringList Screen(QWidget* form)
+{
+    QStringList shown;
+    for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "Edit8", "Edit5", "Edit6", "Edit7"})
+        shown << name + u"="_s + Find<QLineEdit>(form, name)->text();
+    for (int i = 1; i <= 9; ++i) {
+        const QString name = u"RadioButton%1"_s.arg(i);
+        shown << name + (form->findChild<QRadioButton*>(name)->isChecked() ? u" checked"_s : u""_s);
+    }
+    shown << u"Memo1="_s + Find<QPlainTextEdit>(form, "Memo1")->toPlainText();
+    for (const char* name : {"Label13", "Label14", "Label15", "Label16", "Label17", "Label24", "Label25", "Label26",
+                             "Label31"})
+        shown << name + u"="_s + Find<QLabel>(form, name)->text();
+    return shown;
+}
+
+// One assessment as typed: the texts of the fields and the radio buttons to check.
+struct Assessment {
+    QString Name, Height, Age, Sleep, Weight, Carb, Protein, Fat;
+    const char* Sex;
+    const char* Build;
+    const char* Activity;
+    QString Notes;
+};
+
+const Assessment kWorkedExample{u"Ana Núñez"_s, u"160"_s, u"30"_s, u"8"_s, u"60"_s, u"55"_s, u"15"_s, u"20"_s,
+                                "RadioButton1", "RadioButton3", "RadioButton6", u""_s};
+
+QString Local(QString text)
+{
+    return text.replace(u'.', QLocale::system().decimalPoint());
+}
+
+QString ShortMoment(const QDateTime& moment)
+{
+    return QLocale::system().toString(moment, QLocale::ShortFormat);
+}
+
+class RegisterWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdfRegisterStandardFonts();
+        PdfRegisterImageCreators();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        Folder = fs::path(ORVANTA_TEST_TMP) / "register_window" / info->name();
+        fs::remove_all(Folder);
+        fs::create_directories(Folder);
+        File = Path("registro.sqlite");
+
+        Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
+        Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
+        Dialogs().Ask = [this](QWidget*, const QString& question) {
+            Questions.push_back(question);
+            return Answer;
+        };
+        Dialogs().ChooseItem = [this](QWidget*, const QString& question, const QStringList& items) {
+            Questions.push_back(question);
+            Offered = items;
+            return Choice;
+        };
+        Dialogs().GetSaveFileName = [this](QWidget*, const QString& fileName, const QString&) {
+            Proposed.push_back(fileName);
+            return SaveAnswer;
+        };
+        Dialogs().GetOpenFileName = [this](QWidget*, const QString&) { return OpenAnswer; };
+        SetClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+        StartProgram();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        SetClockForTesting({});
+    }
+
+    QString Path(const char* name) const { return QString::fromStdString((Folder / name).string()); }
+
+    void SetClock(const QDateTime& moment)
+    {
+        const TDateTime value = DateTimeValue(moment);
+        SetClockForTesting([value] { return value; });
+    }
+
+    // The program starts again: a new assessment window whose usual register is the test's file.
+    void StartProgram()
+    {
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        Form->RegisterSession().SetUsual(TRegisterSession::SqliteOpener(File));
+    }
+
+    TPatientRegister& Register() { return Form->RegisterSession().Register(); }
+
+    template <class T = QLineEdit>
+    T* In(const char* name) { return Find<T>(Form.get(), name); }
+
+    // Clicks a button under the application's error handler, as the event loop would.
+    static void Click(QPushButton* button)
+    {
+        RunGuarded([button] {
+            button->click();
+            return true;
+        });
+    }
+    void Click(const char* name) { Click(In<QPushButton>(name)); }
+
+    void Enter(const Assessment& a)
+    {
+        In("Edit1")->setText(a.Name);
+        In("Edit2")->setText(a.Height);
+        In("Edit3")->setText(a.Age);
+        In("Edit4")->setText(a.Sleep);
+        In("Edit8")->setText(a.Weight);
+        In("Edit5")->setText(a.Carb);
+        In("Edit6")->setText(a.Protein);
+        In("Edit7")->setText(a.Fat);
+        for (const char* radio : {a.Sex, a.Build, a.Activity})
+            In<QRadioButton>(radio)->setChecked(true);
+        In<QPlainTextEdit>("Memo1")->setPlainText(a.Notes);
+    }
+
+    // "Pacien&tes": the register window it shows.
+    TRegisterWindow* OpenRegister()
+    {
+        Click("PatientsButton");
+        TRegisterWindow* window = Form->RegisterWindow();
+        EXPECT_TRUE(window && window->isVisible());
+        return window;
+    }
+
+    static QStringList PatientRows(TRegisterWindow* window)
+    {
+        QStringList rows;
+        const auto* list = Find<QListWidget>(window, "PatientList");
+        for (int row = 0; row < list->count(); ++row)
+            rows << list->item(row)->text();
+        return rows;
+    }
+
+    static QStringList VisitRows(TRegisterWindow* window)
+    {
+        QStringList rows;
+        const auto* table = Find<QTableWidget>(window, "VisitTable");
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            rows << cells.join(u" | "_s);
+        }
+        return rows;
+    }
+
+    // Types the search text, chooses the listed patient in `row` and opens its visit in `visitRow`.
+    static void OpenVisit(TRegisterWindow* window, const QString& search, int row, int visitRow)
+    {
+        Find<QLineEdit>(window, "SearchEdit")->setText(search);
+        Find<QListWidget>(window, "PatientList")->setCurrentRow(row);
+        Find<QTableWidget>(window, "VisitTable")->selectRow(visitRow);
+        Click(Find<QPushButton>(window, "OpenVisitButton"));
+    }
+
+    // Sends a typed character, as the keyboard does, so the window sees a change by the user.
+    static void Type(QWidget* target, QChar c)
+    {
+        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+    }
+
+    // A visit with the worked example's inputs and results, `weight` kg, at `moment`.
+    static TVisit SampleVisit(const QDateTime& moment, double weight)
+    {
+        TVisit visit;
+        visit.Moment = moment;
+        visit.Height = 160;
+        visit.Age = 30;
+        visit.SleepHours = 8;
+        visit.Weight = weight;
+        visit.CarbPercent = 55;
+        visit.ProteinPercent = 15;
+        visit.FatPercent = 20;
+        visit.Thermogenesis = 1453.9531;
+        visit.Bmi = CalculateBmi(weight, 160);
+        visit.BmiText = QString::fromStdString(FormatResult(visit.Bmi));
+        visit.BmiClassText = QString::fromStdString(BmiClassText(visit.Bmi, 30));
+        return visit;
+    }
+
+    qint64 AddPatient(const QString& name, const QString& record, const QList<double>& weights)
+    {
+        TPatient patient;
+        patient.Name = name;
+        patient.RecordNumber = record;
+        Register().AddPatient(patient);
+        QDateTime moment(QDate(2026, 1, 5), QTime(8, 0));
+        for (double weight : weights) {
+            TVisit visit = SampleVisit(moment, weight);
+            visit.PatientId = patient.Id;
+            Register().AddVisit(visit);
+            moment = moment.addDays(7);
+        }
+        return patient.Id;
+    }
+
+    // Rows of a CSV file as Python's csv module reads them with the field separator that matches
+    // the session's decimal separator.
+    static int CsvRows(const QString& file)
+    {
+        const char* separator = QLocale::system().decimalPoint() == u"," ? ";" : ",";
+        const ToolResult read = RunTool(
+            std::string("python3 -c \"import csv,sys; rows=list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', "
+                        "newline=''), delimiter='") +
+            separator + "')); print(len(rows))\" '" + file.toStdString() + "'");
+        EXPECT_EQ(read.ExitCode, 0) << read.Output;
+        return std::atoi(read.Output.c_str());
+    }
+
+    fs::path Folder;
+    QString File;
+    std::vector<QString> Messages;
+    std::vector<QString> Errors;
+    std::vector<QString> Questions;
+    std::vector<QString> Proposed;
+    QStringList Offered;
+    bool Answer = true;
+    std::optional<int> Choice;
+    std::optional<QString> SaveAnswer;
+    std::optional<QString> OpenAnswer;
+    TDialogsOverride RestoreDialogs;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(RegisterWindow, CommandsSitClearOfTheDesignedControls)
+{
+    const QRect client(0, 0, 566, 680);
+    for (const char* name : {"SaveVisitButton", "PatientsButton"}) {
+        SCOPED_TRACE(name);
+        auto* button = In<QPushButton>(name);
+        EXPECT_TRUE(client.contains(button->geometry()));
+        for (QObject* child : Form->children()) {
+            auto* other = qobject_cast<QWidget*>(child);
+            if (other && other != button) {
+                EXPECT_FALSE(other->geometry().intersects(button->geometry())) << other->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(In<QPushButton>("SaveVisitButton")->text(), u"&Guardar visita"_s);
+    EXPECT_EQ(In<QPushButton>("SaveVisitButton")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_G));
+    EXPECT_EQ(In<QPushButton>("PatientsButton")->text(), u"Pacien&tes"_s);
+    EXPECT_EQ(In<QPushButton>("PatientsButton")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_T));
+}
+
+TEST_F(RegisterWindow, RegisterIsOpenedOnlyWhenFirstNeeded)
+{
+    Enter(kWorkedExample);
+    Click("Button1");
+    Click("Button3");
+    Click("Button2");
+    EXPECT_FALSE(fs::exists(File.toStdString()));
+    EXPECT_FALSE(Form->RegisterSession().IsOpen());
+
+    OpenRegister();
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_TRUE(fs::exists(File.toStdString()));
+}
+
+TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
+{
+    const QDateTime first(QDate(2026, 3, 10), QTime(9, 30));
+    Enter(kWorkedExample);
+    Click("SaveVisitButton");
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].contains(u"«Ana Núñez» no está en el registro"_s)) << Questions[0].toStdString();
+    EXPECT_EQ(Messages.back(), u"Visita guardada en el registro: Ana Núñez, %1."_s.arg(ShortMoment(first)));
+    const QStringList saved = Screen(Form.get());
+
+    // Two weeks later, 58 kg: the patient is known, so nothing is asked.
+    SetClock(QDateTime(QDate(2026, 3, 24), QTime(10, 0)));
+    In("Edit8")->setText(u"58"_s);
+    Click("SaveVisitButton");
+    EXPECT_EQ(Questions.size(), 1u);
+
+    SetClock(QDateTime(QDate(2026, 4, 1), QTime(12, 0)));
+    StartProgram();
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    Find<QLineEdit>(window, "SearchEdit")->setText(u"ana nunez"_s);
+    EXPECT_EQ(PatientRows(window), QStringList{u"Ana Núñez"_s});
+    EXPECT_EQ(VisitRows(window),
+              QStringList({ShortMoment(first) + Local(u" | 60 | 23.44 | Peso normal | 1453.95"_s),
+                           ShortMoment(QDateTime(QDate(2026, 3, 24), QTime(10, 0))) +
+                               Local(u" | 58 | 22.66 | Peso normal | 1453.95"_s)}));
+
+    OpenVisit(window, u"ana"_s, 0, 0);
+    EXPECT_EQ(Screen(Form.get()), saved);
+    EXPECT_NEAR(Termo, 1453.9531, 1e-4);
+    EXPECT_TRUE(Errors.empty());
+
+    // The report of the opened visit carries the visit's date, on screen and in the saved file.
+    Click("Button3");
+    ASSERT_FALSE(Form2.isNull());
+    const QString visitDate = ReportDateText(DateTimeValue(first));
+    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), visitDate);
+    SaveAnswer = Path("Ana.pdf");
+    Click(Find<QPushButton>(Form2, "Button1"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    const ToolResult text = RunTool("pdftotext '" + (Folder / "Ana.pdf").string() + "' -");
+    EXPECT_NE(text.Output.find(visitDate.toStdString()), std::string::npos) << text.Output;
+
+    // "Calcular Equilibrio" goes on from the visit; it changes no input, so the date stays.
+    Click("Button2");
+    Click("Button3");
+    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), visitDate);
+    // Once the user changes an input, the assessment is today's.
+    Type(In("Edit1"), u'a');
+    Click("Button3");
+    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), ReportDateText(Now()));
+
+    // That change is not saved: opening a visit over it asks first.
+    const QStringList changed = Screen(Form.get());
+    Answer = false;
+    OpenVisit(window, u"ana"_s, 0, 1);
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_TRUE(Questions[1].startsWith(u"La valoración en pantalla no está guardada."_s));
+    EXPECT_EQ(Screen(Form.get()), changed);
+    Answer = true;
+    OpenVisit(window, u"ana"_s, 0, 1);
+    EXPECT_EQ(In("Edit8")->text(), u"58"_s);
+    EXPECT_EQ(Questions.size(), 3u);
+}
+
+TEST_F(RegisterWindow, EveryFieldComesBackAsSaved)
+{
+    struct Case {
+        Assessment Typed;
+        QString WeightShown;  // the weight field's text once the visit is opened again
+    };
+    const Case cases[] = {
+        {kWorkedExample, u"60"_s},
+        {{u"José Pérez"_s, u"175"_s, u"45"_s, u"7"_s, u"82.25"_s, u"50"_s, u"20"_s, u"30"_s, "RadioButton2",
+          "RadioButton5", "RadioButton9", u"Dieta sin sal.\nRevisar en un mes: ½ ración, 体重 ↓ 🍎"_s},
+         u"82.25"_s},
+        {{u"Zoë"_s, u"150"_s, u"20"_s, u"9"_s, u"45."_s, u"60"_s, u"15"_s, u"25"_s, "RadioButton1", "RadioButton4",
+          "RadioButton7", u"\n\nlínea tras dos vacías\n"_s},
+         u"45"_s},
+        {{u"Iñaki"_s, u"190"_s, u"70"_s, u"6"_s, u"95.125"_s, u"55"_s, u"15"_s, u"20"_s, "RadioButton2", "RadioButton3",
+          "RadioButton8", u""_s},
+         u"95.125"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed.Name.toStdString());
+        StartProgram();
+        Enter(c.Typed);
+        Click("SaveVisitButton");
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        QStringList expected = Screen(Form.get());
+        expected.replace(4, u"Edit8="_s + Local(c.WeightShown));
+        const TAssessmentResult computed = CalculateEnergy(Form->ReadAssessmentInput());
+
+        StartProgram();
+        OpenVisit(OpenRegister(), c.Typed.Name, 0, 0);
+        EXPECT_EQ(Screen(Form.get()), expected);
+        // The daily calories come back unrounded, for "Calcular Equilibrio".
+        EXPECT_EQ(Termo, computed.Thermogenesis);
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(RegisterWindow, SavingAsksOnlyWhatItMust)
+{
+    const auto visitsOf = [this](const QString& name) {
+        const QList<TPatient> named = Register().PatientsNamed(name);
+        return named.isEmpty() ? -1 : static_cast<int>(Register().Visits(named.constFirst().Id).size());
+    };
+    Enter(kWorkedExample);
+
+    // No name: nothing to save it to.
+    In("Edit1")->setText(u"   "_s);
+    Click("SaveVisitButton");
+    EXPECT_EQ(Messages, std::vector<QString>{u"Escriba el nombre del paciente para guardar la visita."_s});
+    // An invalid field is framed as "&Calcular" frames it, and nothing is asked or saved.
+    In("Edit1")->setText(kWorkedExample.Name);
+    In("Edit2")->setText(u"0"_s);
+    Click("SaveVisitButton");
+    EXPECT_FALSE(In<QWidget>("Shape1")->isHidden());
+    EXPECT_TRUE(Questions.empty());
+    In("Edit2")->setText(u"160"_s);
+
+    // A new name: declining the question saves nothing; agreeing creates the patient.
+    Answer = false;
+    Click("SaveVisitButton");
+    EXPECT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Register().FindPatients(QString()).isEmpty());
+    Answer = true;
+    Click("SaveVisitButton");
+    EXPECT_EQ(visitsOf(kWorkedExample.Name), 1);
+
+    // The same name written otherwise is the same patient, without a question.
+    In("Edit1")->setText(u"  ANA nuñez "_s);
+    Click("SaveVisitButton");
+    EXPECT_EQ(Questions.size(), 2u);
+    EXPECT_EQ(visitsOf(kWorkedExample.Name), 2);
+    ASSERT_EQ(Register().FindPatients(QString()).size(), 1);
+
+    // Two patients of that name: the user chooses, or cancels and nothing is saved.
+    const qint64 second = AddPatient(u"Ana Nuñez"_s, u"B-2"_s, {});
+    Choice.reset();
+    Click("SaveVisitButton");
+    ASSERT_EQ(Questions.size(), 3u);
+    EXPECT_TRUE(Questions.back().contains(u"Hay 2 pacientes llamados"_s)) << Questions.back().toStdString();
+    ASSERT_EQ(Offered.size(), 2);
+    const qsizetype withRecord = Offered.indexOf(QRegularExpression(u".*expediente B-2.*"_s));
+    ASSERT_GE(withRecord, 0) << Offered.join(u'\n').toStdString();
+    EXPECT_TRUE(Register().Visits(second).isEmpty());
+    Choice = static_cast<int>(withRecord);
+    Click("SaveVisitButton");
+    EXPECT_EQ(Register().Visits(second).size(), 1);
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+TEST_F(RegisterWindow, ListSearchAndDeletes)
+{
+    const qint64 jose = AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79});
+    AddPatient(u"Josefa Ruiz"_s, {}, {61});
+    AddPatient(u"María López"_s, {}, {});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    std::vector<qint64> changed;
+    std::vector<qint64> chosen;
+    QObject::connect(window, &TRegisterWindow::VisitsChanged, [&](qint64 id) { changed.push_back(id); });
+    QObject::connect(window, &TRegisterWindow::CurrentPatientChanged, [&](qint64 id) { chosen.push_back(id); });
+
+    auto* search = Find<QLineEdit>(window, "SearchEdit");
+    auto* count = Find<QLabel>(window, "PatientCountLabel");
+    EXPECT_EQ(PatientRows(window),
+              QStringList({u"José Pérez  (expediente A-17)"_s, u"Josefa Ruiz"_s, u"María López"_s}));
+    EXPECT_EQ(count->text(), u"3 pacientes"_s);
+    search->setText(u"jose"_s);
+    EXPECT_EQ(PatientRows(window), QStringList({u"José Pérez  (expediente A-17)"_s, u"Josefa Ruiz"_s}));
+    EXPECT_TRUE(VisitRows(window).isEmpty());
+    search->setText(u"a-17"_s);
+    EXPECT_EQ(window->CurrentPatientId(), jose) << "one patient left is chosen at once";
+    EXPECT_EQ(VisitRows(window).size(), 2);
+    search->setText(u"zz"_s);
+    EXPECT_TRUE(PatientRows(window).isEmpty());
+    EXPECT_EQ(count->text(), u"Ningún paciente coincide con la búsqueda."_s);
+    EXPECT_EQ(chosen, (std::vector<qint64>{jose, 0}));
+
+    // A visit goes only after the user agrees.
+    search->setText(u"PÉREZ"_s);
+    auto* table = Find<QTableWidget>(window, "VisitTable");
+    table->selectRow(0);
+    Answer = false;
+    Click(Find<QPushButton>(window, "DeleteVisitButton"));
+    EXPECT_EQ(VisitRows(window).size(), 2);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].startsWith(u"¿Eliminar la visita de José Pérez del "_s)) << Questions[0].toStdString();
+    Answer = true;
+    Click(Find<QPushButton>(window, "DeleteVisitButton"));
+    ASSERT_EQ(VisitRows(window).size(), 1);
+    EXPECT_TRUE(VisitRows(window)[0].contains(u" | 79 | "_s));
+    EXPECT_EQ(changed, std::vector<qint64>{jose});
+
+    // The patient with the visit left.
+    Answer = false;
+    Click(Find<QPushButton>(window, "DeletePatientButton"));
+    EXPECT_EQ(Questions.back(), u"¿Eliminar a José Pérez y su visita del registro?\nNo se podrá recuperar."_s);
+    EXPECT_EQ(PatientRows(window).size(), 1);
+    Answer = true;
+    Click(Find<QPushButton>(window, "DeletePatientButton"));
+    EXPECT_TRUE(PatientRows(window).isEmpty());
+    EXPECT_FALSE(Register().Patient(jose).has_value());
+    EXPECT_EQ(changed, (std::vector<qint64>{jose, jose}));
+    EXPECT_FALSE(Find<QPushButton>(window, "DeletePatientButton")->isEnabled());
+
+    // A visit saved in the assessment window shows in the open register window at once.
+    search->clear();
+    Enter(kWorkedExample);
+    Click("SaveVisitButton");
+    EXPECT_TRUE(PatientRows(window).contains(u"Ana Núñez"_s));
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(Register().PatientsNamed(u"Ana Núñez"_s).constFirst().Id, changed.back());
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
+{
+    AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});
+    AddPatient(u"Zoë Ñandú"_s, {}, {55});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    Find<QLineEdit>(window, "SearchEdit")->setText(u"jose"_s);
+
+    SaveAnswer = Path("jose.csv");
+    Click(Find<QPushButton>(window, "ExportPatientButton"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_EQ(Proposed.back(), u"José Pérez.csv"_s);
+    EXPECT_EQ(CsvRows(*SaveAnswer), 1 + 3);
+    SaveAnswer = Path("todo.csv");
+    Click(Find<QPushButton>(window, "ExportAllButton"));
+    EXPECT_EQ(CsvRows(*SaveAnswer), 1 + 4);
+    // A cancelled dialog writes nothing.
+    SaveAnswer.reset();
+    Click(Find<QPushButton>(window, "ExportAllButton"));
+    EXPECT_EQ(Messages.size(), 2u);
+
+    SaveAnswer = Path("copia.sqlite");
+    Click(Find<QPushButton>(window, "BackupButton"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_TRUE(Proposed.back().endsWith(u".sqlite"_s));
+    EXPECT_TRUE(fs::exists(Folder / "copia.sqlite"));
+    AddPatient(u"Después de la copia"_s, {}, {70});
+    Find<QLineEdit>(window, "SearchEdit")->clear();
+    EXPECT_EQ(PatientRows(window).size(), 3);
+
+    // Something that is no register leaves the register in use as it was.
+    fs::path notRegister = Folder / "nota.sqlite";
+    std::ofstream(notRegister) << "esto no es un registro";
+    OpenAnswer = Path("nota.sqlite");
+    Click(Find<QPushButton>(window, "OpenCopyButton"));
+    EXPECT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(PatientRows(window).size(), 3);
+    EXPECT_TRUE(Form->RegisterSession().IsUsual());
+    Errors.clear();
+
+    // The copy is the register as it was when copied; the usual one comes back on demand.
+    OpenAnswer = Path("copia.sqlite");
+    Click(Find<QPushButton>(window, "OpenCopyButton"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_EQ(PatientRows(window), QStringList({u"José Pérez  (expediente A-17)"_s, u"Zoë Ñandú"_s}));
+    EXPECT_TRUE(window->windowTitle().contains(u"copia.sqlite"_s)) << window->windowTitle().toStdString();
+    auto* usual = Find<QPushButton>(window, "UsualRegisterButton");
+    EXPECT_TRUE(usual->isEnabled());
+    Click(usual);
+    EXPECT_EQ(PatientRows(window).size(), 3);
+    EXPECT_FALSE(usual->isEnabled());
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+TEST_F(RegisterWindow, ARegisterThatCannotBeOpenedKeepsTheAssessment)
+{
+    // The register's folder would have to be made inside a plain file.
+    std::ofstream(Folder / "archivo") << "x";
+    Form->RegisterSession().SetUsual(TRegisterSession::SqliteOpener(Path("archivo") + u"/registro.sqlite"_s));
+    Enter(kWorkedExample);
+    Click("Button1");
+    const QStringList shown = Screen(Form.get());
+
+    Click("SaveVisitButton");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_FALSE(Errors[0].isEmpty());
+    EXPECT_TRUE(Questions.empty());
+    EXPECT_EQ(Screen(Form.get()), shown);
+
+    // The register window still opens, empty, and says why.
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Errors.size(), 2u);
+    EXPECT_TRUE(PatientRows(window).isEmpty());
+    EXPECT_EQ(Screen(Form.get()), shown);
+}
+
+} // namespace

@@ -52,3 +52,14 @@ void ShowCurrentException() noexcept
         // An error box that fails itself has nowhere left to report to.
     }
 }
+
+bool OfferRetry(const ERegisterConnectionLost& lost) noexcept
+{
+    try {
+        return Dialogs().AskRetry(QApplication::activeWindow(),
+                                  QString::fromUtf8(lost.what()) +
+                                      QStringLiteral("\n\nLo que hay en pantalla se conserva."));
+    } catch (...) {
+        return false;
+    }
+}

@@ -2,6 +2,7 @@
 // event handler throws is shown in an error box, and the event loop goes on.
 #pragma once
 
+#include "PatientRegister.h"
 #include "dialogs.h"
 
 #include <QApplication>
@@ -22,15 +23,25 @@ bool InstallQtSpanishTranslations();
 // Shows the message of the exception in flight through the error seam.
 void ShowCurrentException() noexcept;
 
-// Runs one event delivery (or any handler) under the error handler; false when it threw.
+// For a lost connection to the register's server: shows why and asks whether to try again;
+// true for "Reintentar". Nothing on screen is touched either way.
+bool OfferRetry(const ERegisterConnectionLost& lost) noexcept;
+
+// Runs one event delivery (or any handler) under the error handler; false when it threw. A handler
+// that lost the register's server runs again, from the start, as often as the user retries.
 template <class Deliver>
 bool RunGuarded(Deliver&& deliver) noexcept
 {
-    try {
-        return deliver();
-    } catch (...) {
-        ShowCurrentException();
-        return false;
+    for (;;) {
+        try {
+            return deliver();
+        } catch (const ERegisterConnectionLost& lost) {
+            if (!OfferRetry(lost))
+                return false;
+        } catch (...) {
+            ShowCurrentException();
+            return false;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -58,6 +59,26 @@ TDialogs DefaultDialogs()
             return std::nullopt;
         const int index = static_cast<int>(items.indexOf(dialog.textValue()));
         return index < 0 ? std::nullopt : std::optional<int>(index);
+    };
+    dialogs.GetPassword = [](QWidget* parent, const QString& prompt) -> std::optional<QString> {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(QApplication::applicationDisplayName());
+        dialog.setLabelText(prompt);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("Conectar"));
+        dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
+    };
+    dialogs.AskRetry = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                        parent);
+        QPushButton* retry = box.addButton(QStringLiteral("&Reintentar"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        box.exec();
+        return box.clickedButton() == retry;
     };
     return dialogs;
 }

@@ -27,6 +27,11 @@ struct TDialogs {
     // A choice of one of `items` (at least one); its index, or empty when cancelled.
     std::function<std::optional<int>(QWidget* parent, const QString& question, const QStringList& items)>
         ChooseItem;
+    // A password for `prompt`, typed without showing its characters; empty when cancelled.
+    std::function<std::optional<QString>(QWidget* parent, const QString& prompt)> GetPassword;
+    // A failure that trying again may mend (`text` says which): true for "Reintentar", false for
+    // "Cancelar".
+    std::function<bool(QWidget* parent, const QString& text)> AskRetry;
 };
 
 // The process-wide seams. Tests replace members and restore them (see TDialogsOverride).

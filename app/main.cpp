@@ -1,5 +1,6 @@
 #include "application.h"
 #include "assessment_window.h"
+#include "register_settings.h"
 
 #include "PdfFonts.h"
 #include "PdfImages.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
+    // The usual register is the one the settings name: the local file unless a server is chosen.
+    form->RegisterSession().SetUsual(RegisterOpener(LoadRegisterSettings(*UserSettings()), form.get()));
     app.setWindowIcon(QIcon(QStringLiteral(":/images/orvanta.png")));
     form->show();
     const int exitCode = app.exec();

@@ -4,6 +4,7 @@
 #include "assessment_calculation.h"
 #include "dialogs.h"
 #include "register_session.h"
+#include "register_settings_dialog.h"
 #include "ui_register_window.h"
 #include "window_placement.h"
 
@@ -61,6 +62,8 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     connect(ui->BackupButton, &QPushButton::clicked, this, Guarded([this] { Backup(); }));
     connect(ui->OpenCopyButton, &QPushButton::clicked, this, Guarded([this] { OpenCopy(); }));
     connect(ui->UsualRegisterButton, &QPushButton::clicked, this, Guarded([this] { OpenUsualRegister(); }));
+    connect(ui->RefreshButton, &QPushButton::clicked, this, Guarded([this] { Refresh(); }));
+    connect(ui->SettingsButton, &QPushButton::clicked, this, [this] { ConfigureRegister(); });
 
     connect(&FSession, &TRegisterSession::VisitsChanged, this,
             [this](qint64 patientId) { RunGuarded([&] { OnVisitsChanged(patientId); return true; }); });
@@ -111,6 +114,8 @@ void TRegisterWindow::Refresh()
     if (patients.size() == 1)
         keep = patients.constFirst().Id;
     ShowPatients(patients, keep);
+    // Named again now that the register is open: a replaced one opens on this first read.
+    ShowRegisterName();
     if (patients.size() >= kListedPatients)
         ui->PatientCountLabel->setText(
             u"Se muestran los primeros %1 pacientes; escriba para buscar los demás."_s.arg(patients.size()));
@@ -287,6 +292,20 @@ void TRegisterWindow::OpenCopy()
 void TRegisterWindow::OpenUsualRegister()
 {
     FSession.OpenUsual();
+}
+
+void TRegisterWindow::ConfigureRegister()
+{
+    auto* dialog = new TRegisterSettingsDialog(LoadRegisterSettings(*UserSettings()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &TRegisterSettingsDialog::SettingsChosen, this, [this](const TRegisterSettings& chosen) {
+        RunGuarded([&] {
+            SaveRegisterSettings(*UserSettings(), chosen);
+            FSession.SetUsual(RegisterOpener(chosen, this));
+            return true;
+        });
+    });
+    dialog->open();
 }
 
 void TRegisterWindow::showEvent(QShowEvent* event)

@@ -44,6 +44,9 @@ public:
     void Backup();
     void OpenCopy();
     void OpenUsualRegister();
+    // "Configurar registro…": the settings dialog (not blocking); accepted settings are kept and
+    // their register becomes the usual one, opened at once.
+    void ConfigureRegister();
 
 signals:
     // A visit of this patient was saved (here or in the assessment window) or deleted, or the

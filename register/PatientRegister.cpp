@@ -5,6 +5,8 @@
 #include "search_key.h"
 #include "visit_columns.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString SearchAction = QStringLiteral("buscar en el registro");

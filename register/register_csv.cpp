@@ -33,7 +33,7 @@ QString SexName(bool female)
 
 class TCsvWriter {
 public:
-    TCsvWriter(const QLocale& locale) : FLocale(locale)
+    explicit TCsvWriter(const QLocale& locale) : FLocale(locale)
     {
         FLocale.setNumberOptions(QLocale::OmitGroupSeparator);
         FSeparator = FLocale.decimalPoint() == QStringLiteral(",") ? u';' : u',';

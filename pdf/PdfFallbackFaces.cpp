@@ -43,10 +43,24 @@ struct TFontRegistry {
         return FLibrary;
     }
 
+    // A configuration of our own rather than fontconfig's current one, which would stay behind
+    // at exit (and whose set-up leaks); loaded on the first character that needs a font.
+    FcConfig* Config()
+    {
+        if (!FConfigTried) {
+            FConfigTried = true;
+            FConfig = FcInitLoadConfigAndFonts();
+        }
+        return FConfig;
+    }
+
     ~TFontRegistry()
     {
+        // The families hold character sets of the configuration's fonts.
         Families.clear();
         Faces.clear();
+        if (FConfig)
+            FcConfigDestroy(FConfig);
         if (FLibrary)
             FT_Done_FreeType(FLibrary);
     }
@@ -54,6 +68,8 @@ struct TFontRegistry {
 private:
     FT_Library FLibrary = nullptr;
     bool FLibraryTried = false;
+    FcConfig* FConfig = nullptr;
+    bool FConfigTried = false;
 };
 
 TFontRegistry& Registry()
@@ -244,7 +260,8 @@ TPdfFallbackFamily& TPdfFallbackFamily::ForBaseFont(std::string_view baseFont)
 void TPdfFallbackFamily::LoadCandidates()
 {
     FLoaded = true;
-    if (!FcInit())
+    FcConfig* config = Registry().Config();
+    if (!config)
         return;
     FcPattern* pattern = FcPatternCreate();
     for (const std::string& name : FFamilies)
@@ -252,11 +269,11 @@ void TPdfFallbackFamily::LoadCandidates()
     FcPatternAddInteger(pattern, FC_WEIGHT, FWeight);
     FcPatternAddInteger(pattern, FC_SLANT, FSlant);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultMatch;
     // Untrimmed: a font that adds nothing to those before it may still be the first usable one.
-    FcFontSet* fonts = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
     if (!fonts)
         return;

@@ -44,7 +44,7 @@ std::vector<unsigned> ShownGlyphs(const std::string& content)
     std::vector<unsigned> glyphs;
     static const std::regex shown(R"(<([0-9A-F]*)> Tj)");
     for (auto it = std::sregex_iterator(content.begin(), content.end(), shown); it != std::sregex_iterator(); ++it)
-        for (std::size_t i = 0; i + 4 <= (*it)[1].length(); i += 4)
+        for (std::size_t i = 0; i + 4 <= (*it)[1].str().size(); i += 4)
             glyphs.push_back(std::stoul((*it)[1].str().substr(i, 4), nullptr, 16));
     return glyphs;
 }

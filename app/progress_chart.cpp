@@ -1,5 +1,7 @@
 #include "progress_chart.h"
 
+#include "PatientRegister.h"
+
 #include <QAreaSeries>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
@@ -32,6 +34,15 @@ void SetNiceRange(QValueAxis* axis, double min, double max)
 }
 
 } // namespace
+
+std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)
+{
+    std::vector<TProgressPoint> points;
+    points.reserve(static_cast<std::size_t>(visits.size()));
+    for (const TVisitSummary& visit : visits)
+        points.push_back({visit.Moment, visit.Weight, visit.Bmi, visit.BmiClassText, visit.Thermogenesis});
+    return points;
+}
 
 TProgressChartView::TProgressChartView(QWidget* parent)
     : QChartView(parent), FTimeAxis(new QDateTimeAxis), FWeightAxis(new QValueAxis), FBmiAxis(new QValueAxis)

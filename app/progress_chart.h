@@ -13,6 +13,10 @@ class QAreaSeries;
 class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
+struct TVisitSummary;
+
+// The visits of a patient's list as the charts take them.
+std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits);
 
 class TProgressChartView : public QChartView {
     Q_OBJECT

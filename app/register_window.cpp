@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_calculation.h"
 #include "dialogs.h"
+#include "progress_chart.h"
 #include "register_session.h"
 #include "register_settings_dialog.h"
 #include "ui_register_window.h"
@@ -43,6 +44,8 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     : QWidget(parent), FSession(session), ui(std::make_unique<Ui::TRegisterWindow>())
 {
     ui->setupUi(this);
+    FProgressChart = new TProgressChartView(ui->ChartArea);
+    ui->ChartArea->layout()->addWidget(FProgressChart);
     ui->VisitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Splitter->setStretchFactor(1, 1);
 
@@ -149,11 +152,13 @@ void TRegisterWindow::ShowVisits()
     const std::optional<qint64> keep = CurrentVisitId();
     ui->VisitTable->setRowCount(0);
     FVisits.clear();
+    FProgressChart->SetPoints({});
     // The list is filled before it is shown, so a failing read leaves it empty rather than stale.
     QList<TVisitSummary> visits;
     if (patient)
         visits = FSession.Register().Visits(patient->Id);
     FVisits = visits;
+    FProgressChart->SetPoints(ProgressPoints(FVisits));
     ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
     int row = 0;
     for (const TVisitSummary& visit : FVisits) {

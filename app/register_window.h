@@ -13,6 +13,7 @@ namespace Ui {
 class TRegisterWindow;
 }
 class TRegisterSession;
+class TProgressChartView;
 
 class TRegisterWindow : public QWidget {
     Q_OBJECT
@@ -26,6 +27,8 @@ public:
     // Room below the visit list for pictures of the chosen patient's visits; empty, with a
     // vertical layout of its own.
     QWidget* ChartArea() const;
+    // The chosen patient's weight and BMI over the visits, in the chart area.
+    TProgressChartView* ProgressChart() const { return FProgressChart; }
 
     // The patient whose visits are listed, and the visit chosen in the list.
     std::optional<qint64> CurrentPatientId() const;
@@ -72,5 +75,6 @@ private:
     QList<TPatient> FPatients;        // as listed, row by row
     QList<TVisitSummary> FVisits;     // of the current patient, row by row
     qint64 FShownPatient = 0;
+    TProgressChartView* FProgressChart = nullptr;
     bool FCentred = false;
 };

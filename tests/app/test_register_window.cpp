@@ -3,6 +3,9 @@
 // search and deletes, export and backup, and a visit opened again after a restart, its report
 // dated as the visit.
 #include "register_window_fixture.h"
+#include "progress_chart.h"
+
+#include <QLineSeries>
 
 namespace {
 
@@ -257,6 +260,47 @@ TEST_F(RegisterWindow, ListSearchAndDeletes)
     EXPECT_TRUE(PatientRows(window).contains(u"Ana Núñez"_s));
     ASSERT_EQ(changed.size(), 3u);
     EXPECT_EQ(Register().PatientsNamed(u"Ana Núñez"_s).constFirst().Id, changed.back());
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+TEST_F(RegisterWindow, ProgressChartFollowsTheChosenPatientAndItsVisits)
+{
+    AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});
+    AddPatient(u"Josefa Ruiz"_s, {}, {61});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    TProgressChartView* chart = window->ProgressChart();
+    ASSERT_TRUE(window->ChartArea()->isAncestorOf(chart));
+    auto weights = [chart] {
+        QList<qreal> kg;
+        for (const QPointF& p : chart->WeightSeries()->points())
+            kg << p.y();
+        return kg;
+    };
+    EXPECT_TRUE(weights().isEmpty());
+
+    auto* list = Find<QListWidget>(window, "PatientList");
+    list->setCurrentRow(0);
+    EXPECT_EQ(weights(), QList<qreal>({80, 79, 78}));
+    EXPECT_DOUBLE_EQ(chart->BmiSeries()->points().constFirst().y(), CalculateBmi(80, 160));
+
+    // A visit saved in the assessment window is charted at once, one deleted goes.
+    Assessment later = kWorkedExample;
+    later.Name = u"José Pérez"_s;
+    later.Weight = u"77"_s;
+    Enter(later);
+    Click("SaveVisitButton");
+    EXPECT_EQ(weights(), QList<qreal>({80, 79, 78, 77}));
+    Find<QTableWidget>(window, "VisitTable")->selectRow(0);
+    Answer = true;
+    Click(Find<QPushButton>(window, "DeleteVisitButton"));
+    EXPECT_EQ(weights(), QList<qreal>({79, 78, 77}));
+
+    list->setCurrentRow(1);
+    EXPECT_EQ(weights(), QList<qreal>({61}));
+    Find<QLineEdit>(window, "SearchEdit")->setText(u"zz"_s);
+    EXPECT_TRUE(weights().isEmpty());
+    EXPECT_EQ(chart->chart()->title(), u"No hay visitas que mostrar."_s);
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }
 

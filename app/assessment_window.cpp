@@ -9,21 +9,19 @@
 #include "ui_assessment_window.h"
 #include "window_placement.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QApplication>
 #include <QScreen>
-#include <QStyle>
 #include <QScrollArea>
-#include <QValidator>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -231,6 +229,12 @@ void TForm1::PutContentInScrollArea()
 
 TForm1::~TForm1() = default;
 
+std::array<QLabel*, 9> TForm1::ResultLabels() const
+{
+    return {ui->Label13, ui->Label14, ui->Label15, ui->Label16, ui->Label17,
+            ui->Label24, ui->Label25, ui->Label26, ui->Label31};
+}
+
 QStringList TForm1::MemoLines() const
 {
     return ui->Memo1->toPlainText().split(u'\n');
@@ -246,8 +250,7 @@ void TForm1::FormCreate()
     ui->Edit7->setText(QStringLiteral("20"));
     ui->Edit8->setText(QStringLiteral("0"));
 
-    for (QLabel* label : {ui->Label13, ui->Label14, ui->Label15, ui->Label16, ui->Label17, ui->Label24,
-                          ui->Label25, ui->Label26, ui->Label31})
+    for (QLabel* label : ResultLabels())
         label->clear();
 
     ui->RadioButton1->setChecked(true);
@@ -473,8 +476,7 @@ void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
 
 void TForm1::InputsChanged()
 {
-    for (QLabel* label : {ui->Label13, ui->Label14, ui->Label15, ui->Label16, ui->Label17, ui->Label24,
-                          ui->Label25, ui->Label26, ui->Label31})
+    for (QLabel* label : ResultLabels())
         label->clear();
     Termo = 0;
     FResultsCurrent = false;
@@ -493,7 +495,7 @@ void TForm1::ShowSplitTotal()
     const TMacroSplit split = ReadMacroSplit();
     const bool complete = split.Carbohydrate >= 0 && split.Protein >= 0 && split.Fat >= 0;
     QString text = complete ? QStringLiteral("Total: %1 %").arg(split.Total()) : QStringLiteral("Total: falta un porcentaje");
-    // The design's own 55/15/20 adds up to 90: flagged so the user sees it, not refused.
+    // The starting 55/15/20 adds up to 90: flagged so the user sees it, not refused.
     const bool flagged = !complete || split.Total() != 100;
     if (complete && flagged)
         text += QStringLiteral(" (debe sumar 100 %)");

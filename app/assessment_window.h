@@ -77,7 +77,7 @@ public:
     void Edit8KeyPress(QChar& key);
 
     // The one reader and the one writer of the inputs. A field that holds no number reads as a
-    // value outside its range (-1, or 0 for the weight), which CheckInputs refuses.
+    // value outside its range (-1, or 0 for the weight), which the checks refuse.
     TAssessmentInput ReadAssessmentInput() const;
     TMacroSplit ReadMacroSplit() const;
     // Fills every input field and choice; the results then clear as after typing.
@@ -108,6 +108,7 @@ private:
     void PutContentInScrollArea();
     void FitOnScreen();
     QLineEdit* FieldOf(TInvalidField field) const;
+    std::array<QLabel*, 9> ResultLabels() const;
     double WeightOnScreen() const;
     // An input or choice changed: every result is out of date.
     void InputsChanged();

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -594,6 +595,33 @@ TEST_F(AssessmentWindow, EditsMakeResultsOutOfDateAndCommandsComputeFromTheScree
         EXPECT_TRUE(lines.join('\n').contains(Local(c.Expected))) << lines.join('\n').toStdString();
     }
     EXPECT_TRUE(Messages.empty());
+}
+
+// The one writer of the inputs fills every field and choice as the reader reads them back; the
+// results then wait for a calculation like after typing.
+TEST_F(AssessmentWindow, WrittenInputsReadBackAndCalculate)
+{
+    EnterWorkedExample();
+    ui().Button1->click();
+    TAssessmentInput written;
+    written.Height = 160;
+    written.Age = 20;
+    written.SleepHours = 8;
+    written.Weight = 70.5;
+    written.Female = false;
+    written.Build = bdRobusta;
+    written.Activity = alMuyActiva;
+    Form->WriteAssessmentInput(written, {60, 20, 20});
+    EXPECT_FALSE(Form->ResultsCurrent());
+    EXPECT_EQ(ResultTexts(), QStringList(9, ""));
+    const TAssessmentInput read = Form->ReadAssessmentInput();
+    EXPECT_EQ(std::tie(read.Height, read.Age, read.SleepHours, read.Weight, read.Female, read.Build, read.Activity),
+              std::tie(written.Height, written.Age, written.SleepHours, written.Weight, written.Female, written.Build,
+                       written.Activity));
+    EXPECT_EQ(Form->ReadMacroSplit().Total(), 100);
+    ASSERT_TRUE(Form->CalculateCurrent());
+    EXPECT_EQ(ui().Label13->text(), Local("61.19 kg"));
+    EXPECT_EQ(ui().Label31->text(), Local("27.54 ver tablas OMS"));
 }
 
 TEST_F(AssessmentWindow, NothingIsReportedOrSplitBeforeTheInputsAreValid)

@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     // The usual register is the one the settings name: the local file unless a server is chosen.
-    form->RegisterSession().SetUsual(RegisterOpener(LoadRegisterSettings(*UserSettings()), form.get()));
+    const TRegisterSettings settings = LoadRegisterSettings(*UserSettings());
+    form->RegisterSession().SetUsual(RegisterOpener(settings, form.get()), settings.SqliteFile());
     app.setWindowIcon(QIcon(QStringLiteral(":/images/orvanta.png")));
     form->show();
     const int exitCode = app.exec();

@@ -1,13 +1,29 @@
 #include "register_session.h"
 
+#include <QFileInfo>
+
+namespace {
+
+// The path of a file as the file system resolves it, links followed, also for a file not yet made.
+QString ResolvedPath(const QString& file)
+{
+    const QFileInfo info(file);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
+}
+
+} // namespace
+
 TRegisterSession::TOpener TRegisterSession::SqliteOpener(const QString& file)
 {
     return [file] { return TPatientRegister::OpenSqlite(file); };
 }
 
 TRegisterSession::TRegisterSession(QObject* parent)
-    : QObject(parent), FUsualOpener([] { return TPatientRegister::OpenSqlite(TPatientRegister::DefaultFile()); }),
-      FOpener(FUsualOpener)
+    : QObject(parent), FUsualOpener(SqliteOpener(TPatientRegister::DefaultFile())),
+      FUsualFile(TPatientRegister::DefaultFile()), FOpener(FUsualOpener), FFile(FUsualFile)
 {
 }
 
@@ -25,29 +41,41 @@ void TRegisterSession::Close()
     FRegister.reset();
 }
 
-void TRegisterSession::SetUsual(TOpener opener)
+void TRegisterSession::SetUsual(TOpener opener, const QString& sqliteFile)
 {
     FUsualOpener = std::move(opener);
+    FUsualFile = sqliteFile;
     OpenUsual();
 }
 
 void TRegisterSession::OpenUsual()
 {
-    Install(FUsualOpener, true, nullptr);
+    Install(FUsualOpener, FUsualFile, true, nullptr);
 }
 
 void TRegisterSession::OpenSqliteFile(const QString& file)
 {
     std::unique_ptr<TPatientRegister> opened = TPatientRegister::OpenSqlite(file);
-    Install(SqliteOpener(file), false, std::move(opened));
+    Install(SqliteOpener(file), file, false, std::move(opened));
 }
 
-void TRegisterSession::Install(TOpener opener, bool usual, std::unique_ptr<TPatientRegister> opened)
+bool TRegisterSession::IsRegisterFile(const QString& file) const
+{
+    if (FFile.isEmpty())
+        return false;
+    const QString own = ResolvedPath(FFile);
+    const QString target = ResolvedPath(file);
+    return target == own || target.startsWith(own + u'-');
+}
+
+void TRegisterSession::Install(TOpener opener, const QString& file, bool usual,
+                               std::unique_ptr<TPatientRegister> opened)
 {
     // The old connection closes before anything shown from it is read again from the new one.
     FRegister.reset();
     FRegister = std::move(opened);
     FOpener = std::move(opener);
+    FFile = file;
     FUsual = usual;
     emit Replaced();
 }

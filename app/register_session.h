@@ -30,9 +30,9 @@ public:
     // Drops the connection; the next Register() opens it again.
     void Close();
 
-    // From now on the usual register is the one `opener` gives; it replaces the open one and is
-    // opened on next use.
-    void SetUsual(TOpener opener);
+    // From now on the usual register is the one `opener` gives, in `sqliteFile` when that is an
+    // SQLite register; it replaces the open one and is opened on next use.
+    void SetUsual(TOpener opener, const QString& sqliteFile = {});
     // Back to the usual register, opened on next use.
     void OpenUsual();
     // Another register in an SQLite file (a backup copy), opened now, so a file that cannot be
@@ -40,6 +40,11 @@ public:
     void OpenSqliteFile(const QString& file);
     // Whether the register in use is the usual one.
     bool IsUsual() const { return FUsual; }
+    // The file of the register in use when it is an SQLite one; empty otherwise.
+    const QString& SqliteFile() const { return FFile; }
+    // Whether writing `file` would replace the register in use or one of the files SQLite keeps
+    // beside it (its write-ahead log, its journal), which would destroy the register.
+    bool IsRegisterFile(const QString& file) const;
 
     // Announces a visit saved or deleted, or a patient deleted, so the windows showing it refresh.
     void NotifyVisitsChanged(qint64 patientId) { emit VisitsChanged(patientId); }
@@ -50,10 +55,12 @@ signals:
     void Replaced();
 
 private:
-    void Install(TOpener opener, bool usual, std::unique_ptr<TPatientRegister> opened);
+    void Install(TOpener opener, const QString& file, bool usual, std::unique_ptr<TPatientRegister> opened);
 
     TOpener FUsualOpener;
+    QString FUsualFile;
     TOpener FOpener;
+    QString FFile;
     std::unique_ptr<TPatientRegister> FRegister;
     bool FUsual = true;
 };

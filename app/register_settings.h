@@ -16,6 +16,9 @@ class QWidget;
 struct TRegisterSettings {
     bool UseServer = false;
     TPostgresSettings Server;
+
+    // The file of the local register; empty when a server keeps it.
+    QString SqliteFile() const { return UseServer ? QString() : TPatientRegister::DefaultFile(); }
 };
 
 // The TLS modes the settings offer: libpq's sslmode values and their Spanish captions.

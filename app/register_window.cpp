@@ -259,7 +259,7 @@ void TRegisterWindow::ExportPatientCsv()
     if (!patient)
         return;
     const TPatient chosen = *patient;
-    const std::optional<QString> file = Dialogs().GetSaveFileName(this, chosen.Name + u".csv"_s, u"csv"_s);
+    const std::optional<QString> file = FileToWrite(chosen.Name + u".csv"_s, u"csv"_s);
     if (!file)
         return;
     FSession.Register().ExportCsv(*file, QLocale::system(), chosen.Id);
@@ -268,7 +268,7 @@ void TRegisterWindow::ExportPatientCsv()
 
 void TRegisterWindow::ExportAllCsv()
 {
-    const std::optional<QString> file = Dialogs().GetSaveFileName(this, u"registro.csv"_s, u"csv"_s);
+    const std::optional<QString> file = FileToWrite(u"registro.csv"_s, u"csv"_s);
     if (!file)
         return;
     FSession.Register().ExportCsv(*file, QLocale::system());
@@ -278,11 +278,22 @@ void TRegisterWindow::ExportAllCsv()
 void TRegisterWindow::Backup()
 {
     const QString proposed = u"copia-registro-%1.sqlite"_s.arg(QDate::currentDate().toString(Qt::ISODate));
-    const std::optional<QString> file = Dialogs().GetSaveFileName(this, proposed, u"sqlite"_s);
+    const std::optional<QString> file = FileToWrite(proposed, u"sqlite"_s);
     if (!file)
         return;
     FSession.Register().Backup(*file);
     Dialogs().ShowMessage(this, u"La copia de seguridad del registro se guardó en %1."_s.arg(*file));
+}
+
+std::optional<QString> TRegisterWindow::FileToWrite(const QString& proposed, const QString& suffix)
+{
+    const std::optional<QString> file = Dialogs().GetSaveFileName(this, proposed, suffix);
+    if (file && FSession.IsRegisterFile(*file)) {
+        Dialogs().ShowMessage(this, u"Ese archivo es el propio registro de pacientes y se perdería. Elija otro "
+                                    u"nombre."_s);
+        return std::nullopt;
+    }
+    return file;
 }
 
 void TRegisterWindow::OpenCopy()
@@ -306,7 +317,7 @@ void TRegisterWindow::ConfigureRegister()
     connect(dialog, &TRegisterSettingsDialog::SettingsChosen, this, [this](const TRegisterSettings& chosen) {
         RunGuarded([&] {
             SaveRegisterSettings(*UserSettings(), chosen);
-            FSession.SetUsual(RegisterOpener(chosen, this));
+            FSession.SetUsual(RegisterOpener(chosen, this), chosen.SqliteFile());
             return true;
         });
     });

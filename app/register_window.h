@@ -69,6 +69,8 @@ private:
     void ShowRegisterName();
     void OnVisitsChanged(qint64 patientId);
     const TPatient* CurrentPatient() const;
+    // A file to write, chosen in the save dialog; never the register itself.
+    std::optional<QString> FileToWrite(const QString& proposed, const QString& suffix);
 
     TRegisterSession& FSession;
     std::unique_ptr<Ui::TRegisterWindow> ui;

@@ -129,7 +129,7 @@ protected:
     {
         Form.reset();
         Form = std::make_unique<TForm1>();
-        Form->RegisterSession().SetUsual(UsualOpener());
+        Form->RegisterSession().SetUsual(UsualOpener(), File);
     }
     // The register the program starts on: the test's SQLite file.
     virtual TRegisterSession::TOpener UsualOpener() { return TRegisterSession::SqliteOpener(File); }

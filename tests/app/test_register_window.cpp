@@ -325,6 +325,16 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     Click(Find<QPushButton>(window, "ExportAllButton"));
     EXPECT_EQ(Messages.size(), 2u);
 
+    // Neither the register nor SQLite's files beside it can be written over.
+    for (const QString& own : {File, File + u"-wal"_s}) {
+        SCOPED_TRACE(own.toStdString());
+        SaveAnswer = own;
+        Click(Find<QPushButton>(window, "BackupButton"));
+        Click(Find<QPushButton>(window, "ExportAllButton"));
+        EXPECT_EQ(Messages.back(), u"Ese archivo es el propio registro de pacientes y se perdería. Elija otro nombre."_s);
+    }
+    EXPECT_EQ(Register().FindPatients(QString()).size(), 2);
+
     SaveAnswer = Path("copia.sqlite");
     Click(Find<QPushButton>(window, "BackupButton"));
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();

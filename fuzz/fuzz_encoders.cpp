@@ -4,6 +4,8 @@
 //    and well-formed UTF-8 maps character by character through CP1252;
 //  - literal strings: nothing that ends or breaks a string is left unescaped, every backslash
 //    starts a known escape, and unescaping gives back the WinAnsi bytes;
+//  - text strings: one PDFDocEncoding byte per character, or FE FF and UTF-16BE that decodes back
+//    to the text;
 //  - names: only regular characters and #XX escapes are written, and decoding gives the value;
 //  - spaces: every space byte of the text counts, however damaged the text around it;
 //  - numbers: plain decimal text without exponent, close to the value it stands for.
@@ -142,11 +144,35 @@ void CheckEscapeText(std::string_view text)
     Check(UnescapeLiteral(escaped, text) == _UTF8ToWinAnsi(text, '?'), "escaped text does not unescape to its WinAnsi bytes",
           text);
 
-    // The value object writes the same body inside parentheses.
+    // A text object is a text string: its escaped body unescapes to the PDFDocEncoding or
+    // UTF-16BE bytes, and those give back every character of well-formed UTF-8.
+    std::string body;
+    _AppendEscapedPdfDocString(text, body);
+    const std::string bytes = _UTF8ToPdfDocString(text);
+    Check(UnescapeLiteral(body, text) == bytes, "escaped text string does not unescape to its bytes", text);
     TPdfText object{std::string(text)};
     TPdfMemoryStream stream;
     object.WriteToStream(stream);
-    Check(stream.View() == "(" + escaped + ")", "TPdfText not written as (escaped text)", text);
+    Check(stream.View() == "(" + body + ")", "TPdfText not written as (escaped text string)", text);
+    const auto points = DecodeStrictUtf8(text);
+    if (points && bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) {
+        std::u16string units;
+        for (const char32_t code : *points) {
+            if (code > 0xFFFF) {
+                units.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+                units.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+            } else {
+                units.push_back(static_cast<char16_t>(code));
+            }
+        }
+        std::u16string decoded;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            decoded.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                                    static_cast<unsigned char>(bytes[i + 1])));
+        Check(bytes.size() % 2 == 0 && decoded == units, "UTF-16BE text string does not give back the text", text);
+    } else if (points) {
+        Check(bytes.size() == points->size(), "PDFDocEncoding text string is not one byte per character", text);
+    }
 }
 
 int HexDigit(char c)

@@ -2,6 +2,7 @@
 #include "PdfTypes.h"
 #include "PdfUtf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,30 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+
+// Unicode of the PDFDocEncoding bytes 24 to 31 (accents) and 128 to 160, where the encoding
+// differs from Latin-1; 0 where it has no character.
+constexpr char16_t kPdfDocAccents[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char16_t kPdfDocHigh[33] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC,
+};
+
+// The PDFDocEncoding byte of a UTF-16 code unit, or -1 when the encoding has none. Control codes
+// below 24 keep their value, as readers take them.
+int PdfDocByte(char16_t unit)
+{
+    if (unit < 0x18 || (unit >= 0x20 && unit < 0x7F) || (unit >= 0xA1 && unit <= 0xFF && unit != 0xAD))
+        return unit;
+    for (int i = 0; i < 8; ++i)
+        if (kPdfDocAccents[i] == unit)
+            return 0x18 + i;
+    for (int i = 0; i < 33; ++i)
+        if (kPdfDocHigh[i] == unit)
+            return 0x80 + i;
+    return -1;
+}
 
 bool IsAscii(std::string_view text)
 {
@@ -141,6 +166,43 @@ void _AppendEscapedText(std::string_view text, std::string& target)
         start = i + 1;
     }
     target.append(text.data() + start, text.size() - start);
+}
+
+std::string _UTF8ToPdfDocString(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    bool held = true;
+    DecodeUtf8(text, [&](char16_t unit) {
+        const int byte = held ? PdfDocByte(unit) : -1;
+        held = byte >= 0;
+        if (held)
+            result.push_back(static_cast<char>(byte));
+    });
+    if (held)
+        return result;
+    result.assign("\xFE\xFF");
+    DecodeUtf8(text, [&](char16_t unit) {
+        result.push_back(static_cast<char>(unit >> 8));
+        result.push_back(static_cast<char>(unit & 0xFF));
+    });
+    return result;
+}
+
+void _AppendEscapedPdfDocString(std::string_view text, std::string& target)
+{
+    // Plain ASCII is its own PDFDocEncoding form, as it is its own WinAnsi form; only the
+    // accent codes 24 to 31 and DEL differ.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x7F && (byte < 0x18 || byte >= 0x20);
+    });
+    if (plain) {
+        _AppendEscapedText(text, target);
+        return;
+    }
+    for (const char c : _UTF8ToPdfDocString(text))
+        AppendEscapedByte(c, target);
 }
 
 std::string _FloatToStrR(long double value)

@@ -92,7 +92,7 @@ void TPdfText::InternalWriteStream(TPdfMemoryStream& stream)
     std::string literal;
     literal.reserve(FValue.size() + 2);
     literal.push_back('(');
-    _AppendEscapedText(FValue, literal);
+    _AppendEscapedPdfDocString(FValue, literal);
     literal.push_back(')');
     stream.Write(literal);
 }

@@ -200,7 +200,9 @@ private:
     double FValue;
 };
 
-// A literal string; the value is UTF-8 and is written as escaped WinAnsi bytes.
+// A literal text string (document information, bookmark titles): the value is UTF-8 and is
+// written in PDFDocEncoding, or as UTF-16BE after the byte-order mark FE FF when PDFDocEncoding
+// cannot hold it, so that readers show every character as given.
 class TPdfText : public TPdfObject {
 public:
     explicit TPdfText(std::string value = {}) : FValue(std::move(value)) {}
@@ -407,6 +409,11 @@ void _WriteString(std::string_view text, TPdfMemoryStream& stream);
 std::string _EscapeText(std::string_view text);
 // The same bytes appended to target, for writers that build an operator in a reused buffer.
 void _AppendEscapedText(std::string_view text, std::string& target);
+// The bytes of a text string: PDFDocEncoding when it has every character of the UTF-8 text,
+// otherwise FE FF and the text in UTF-16BE. Malformed UTF-8 gives "?".
+std::string _UTF8ToPdfDocString(std::string_view text);
+// Those bytes with literal-string escapes, appended to target (without the parentheses).
+void _AppendEscapedPdfDocString(std::string_view text, std::string& target);
 // One byte per UTF-16 code unit of the UTF-8 text; malformed UTF-8 gives "?".
 std::string _UTF8ToWinAnsi(std::string_view text, char replacement = '?');
 // The Windows-1252 byte of a UTF-16 code unit, or the replacement.

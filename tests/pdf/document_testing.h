@@ -15,6 +15,12 @@
 
 namespace document_testing {
 
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
 // A document with one page, the standard fonts registered and the clock fixed, so that whole
 // files compare byte for byte.
 class DocumentTest : public ::testing::Test {
@@ -52,6 +58,14 @@ protected:
         TPdfMemoryStream stream;
         Doc.SaveToStream(stream);
         return stream.Bytes();
+    }
+
+    // Saves into the scratch folder for the readers; the file's path.
+    std::string SaveFile(const std::string& name)
+    {
+        const std::string path = std::string(ORVANTA_TEST_TMP) + "/" + name;
+        WriteFile(path, Save());
+        return path;
     }
 
     TPdfDoc Doc;
@@ -93,12 +107,6 @@ inline std::unique_ptr<TPdfImage> MakeImage(TPdfDoc& doc)
     attributes->AddItem("BitsPerComponent", TPdfNumber::CreateNumber(8));
     image->Stream().Write(std::string("\xFF\x00\x00", 3));
     return image;
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
 }
 
 // Every xref line names the offset where its object's definition starts, and startxref names

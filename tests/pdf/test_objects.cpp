@@ -64,6 +64,35 @@ TEST(PdfValues, WriteTheirValuesInPlace)
     }
 }
 
+// Document information and bookmark titles are text strings: PDFDocEncoding where it has every
+// character (Latin-1 text keeps its bytes), FE FF and UTF-16BE otherwise, escaped alike.
+TEST(PdfText, IsWrittenInPdfDocEncodingOrElseInUtf16)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* Label;
+        std::string Value;
+        std::string Expected;
+    } cases[] = {
+        {"Latin-1", "Zoë Ångström-Ñúñez", "(Zo\xEB \xC5ngstr\xF6m-\xD1\xFA\xF1" "ez)"},
+        {"euro (WinAnsi 128 reads as a bullet)", "5 €", "(5 \xA0)"},
+        {"bullet", "• ok", "(\x80 ok)"},
+        {"L with stroke", "Łucja", "(\x95ucja)"},
+        {"accents at 24 to 31", "˘˜", "(\x18\x1F)"},
+        {"beyond PDFDocEncoding", "Wiś", "(\xFE\xFF\x00W\x00i\x01\x5B)"s},
+        {"escapes inside UTF-16", "(ś)\r", "(\xFE\xFF\x00\\(\x01\x5B\x00\\)\x00\\r)"s},
+        {"CJK", "李", "(\xFE\xFFgN)"},
+        {"beyond U+FFFF", "😀", "(\xFE\xFF\xD8\x3D\xDE\x00)"s},
+        {"no-break space (PDFDocEncoding 160 is the euro)", "a\u00A0" "b", "(\xFE\xFF\x00" "a\x00\xA0\x00" "b)"s},
+        {"DEL", "\x7F", "(\xFE\xFF\x00\x7F)"s},
+        {"malformed UTF-8", "a\xFF" "b", "(a?b)"},
+    };
+    for (const auto& c : cases) {
+        TPdfText text(c.Value);
+        EXPECT_EQ(InPlace(text), c.Expected) << c.Label;
+    }
+}
+
 TEST(PdfObject, KindFollowsTheObjectNumber)
 {
     TPdfDictionary dictionary(nullptr);

@@ -38,6 +38,14 @@ inline ToolResult RunTool(const std::string& command)
     return result;
 }
 
+// Runs a reader that must succeed on the file it is given; its report, for further checks.
+inline ToolResult RunReader(const std::string& command)
+{
+    ToolResult result = RunTool(command);
+    EXPECT_EQ(result.ExitCode, 0) << command << "\n" << result.Output;
+    return result;
+}
+
 // The whole file; empty when it cannot be read.
 inline std::string ReadBytes(const std::filesystem::path& path)
 {

@@ -3,6 +3,8 @@
 
 #include "PdfDoc.h"
 
+#include <vector>
+
 namespace {
 
 constexpr const char* kDestinationTypeNames[] = {"XYZ", "Fit", "FitH", "FitV", "FitR", "FitB", "FitBH", "FitBV"};
@@ -127,7 +129,7 @@ void TPdfOutlineEntry::LinkAsLastChild()
 {
     if (!FParent)
         throw EPdfInvalidOperation("LinkAsLastChild --the entry has no parent.");
-    if (FPrev || FNext || FParent->FFirst == this)
+    if (IsLinked())
         throw EPdfInvalidOperation("LinkAsLastChild --the entry is linked already.");
     FPrev = FParent->FLast;
     if (FPrev)
@@ -136,24 +138,59 @@ void TPdfOutlineEntry::LinkAsLastChild()
         FParent->FFirst = this;
     FParent->FLast = this;
     // The entry and its own visible descendants become visible in every open ancestor chain.
-    const std::int32_t added = 1 + (FOpened ? FCount : 0);
-    for (TPdfOutlineEntry* ancestor = FParent; ancestor; ancestor = ancestor->FParent) {
-        ancestor->FCount += added;
+    AddToAncestorCounts(1 + (FOpened ? FCount : 0));
+}
+
+void TPdfOutlineEntry::AddToAncestorCounts(std::int32_t Delta) noexcept
+{
+    for (TPdfOutlineEntry* ancestor = FParent; ancestor && Delta != 0; ancestor = ancestor->FParent) {
+        ancestor->FCount += Delta;
+        // A closed entry counts what it would show, but shows nothing to the entries above it.
         if (!ancestor->FOpened)
             break;
     }
 }
 
+void TPdfOutlineEntry::SetOpened(bool Value) noexcept
+{
+    if (Value == FOpened)
+        return;
+    FOpened = Value;
+    if (IsLinked())
+        AddToAncestorCounts(Value ? FCount : -FCount);
+}
+
+void TPdfOutlineEntry::SetCount(std::int32_t Value) noexcept
+{
+    if (FOpened && IsLinked())
+        AddToAncestorCounts(Value - FCount);
+    FCount = Value;
+}
+
 void TPdfOutlineEntry::Save()
+{
+    // Each entry saves its first child and then its next sibling; the entries still to come wait
+    // on a list instead of the call stack (a bookmark tree may be as deep as it is long).
+    std::vector<TPdfOutlineEntry*> pending{this};
+    while (!pending.empty()) {
+        TPdfOutlineEntry* entry = pending.back();
+        pending.pop_back();
+        entry->SaveKeys();
+        if (entry->FNext)
+            pending.push_back(entry->FNext);
+        if (entry->FFirst)
+            pending.push_back(entry->FFirst);
+    }
+}
+
+void TPdfOutlineEntry::SaveKeys()
 {
     FData->AddItem("Count", TPdfNumber::CreateNumber(SavedCount()));
     FData->AddItem("Title", TPdfText::CreateText(FTitle));
     if (FDest)
         FData->AddItem("Dest", FDest->GetValue());
-    if (FFirst) {
+    if (FFirst)
         FData->AddItem("First", FFirst->Data());
-        FFirst->Save();
-    }
     if (FLast)
         FData->AddItem("Last", FLast->Data());
     if (FPrev)
@@ -163,8 +200,6 @@ void TPdfOutlineEntry::Save()
     // Every outline item needs its parent for a reader to walk the tree.
     if (FParent)
         FData->AddItem("Parent", FParent->Data());
-    if (FNext)
-        FNext->Save();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,7 +70,8 @@ public:
     static TPdfOutlineEntry* CreateEntry(TPdfOutlineEntry* AParent);
     ~TPdfOutlineEntry() override;
 
-    // Fills the entry's dictionary and those of its children and of the siblings after it.
+    // Fills the entry's dictionary and those of its children and of the siblings after it, with
+    // theirs. The tree is walked without recursion, so its depth is not bound by the stack.
     virtual void Save();
 
     // Appends the entry after the last child of its parent and counts it in the open ancestors.
@@ -92,10 +93,13 @@ public:
     const std::string& Title() const noexcept { return FTitle; }
     void SetTitle(std::string Value) { FTitle = std::move(Value); }
     bool Opened() const noexcept { return FOpened; }
-    void SetOpened(bool Value) noexcept { FOpened = Value; }
-    // Number of visible descendants; written negated for a closed entry.
+    // Opening or closing a linked entry shows or hides its visible descendants in the counts of
+    // its ancestors, as linking does.
+    void SetOpened(bool Value) noexcept;
+    // Number of visible descendants (as if the entry were open); written negated for a closed
+    // entry. A change on a linked, open entry reaches its ancestors' counts too.
     std::int32_t Count() const noexcept { return FCount; }
-    void SetCount(std::int32_t Value) noexcept { FCount = Value; }
+    void SetCount(std::int32_t Value) noexcept;
     // An object a caller attaches (the report driver's outline wrapper); owned by the entry.
     TPdfPersistent* Reference() const noexcept { return FReference.get(); }
     void SetReference(std::unique_ptr<TPdfPersistent> Value) noexcept { FReference = std::move(Value); }
@@ -114,6 +118,11 @@ protected:
     // A new dictionary on the document's object manager, registered and wrapped.
     void CreateData(TPdfDoc* ADoc);
     std::int32_t SavedCount() const noexcept { return FOpened ? FCount : -FCount; }
+    // The keys of this entry alone: Count, Title, Dest and the links.
+    void SaveKeys();
+    bool IsLinked() const noexcept { return FParent && (FPrev || FNext || FParent->FFirst == this); }
+    // Adds Delta visible entries to the parent and on up through every open ancestor.
+    void AddToAncestorCounts(std::int32_t Delta) noexcept;
 
     TPdfOutlineEntry* FParent = nullptr;
     TPdfOutlineEntry* FNext = nullptr;

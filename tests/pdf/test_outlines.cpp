@@ -141,3 +141,84 @@ TEST_F(OutlinesTest, OpenActionFollowsTheCatalogsDestination)
     Doc.GetRoot()->SetOpenAction(nullptr);
     EXPECT_EQ(ObjectText(Save(), 1).find("OpenAction"), std::string::npos);
 }
+
+// Titles are text strings: every reader shows them as given, whatever their script.
+TEST_F(OutlinesTest, TitlesReadBackAsGivenByOutlineReaders)
+{
+    const std::vector<std::string> titles = {"Łucja Wiśniewska", "Precio 5 € • IVA", "Zoë Ångström-Ñúñez",
+                                             "Ολυμπία Παπαδοπούλου", "李小龍 (notas)"};
+    for (const std::string& title : titles) {
+        TPdfOutlineEntry* entry = TPdfOutlineEntry::CreateEntry(Doc.GetOutlineRoot());
+        entry->SetTitle(title);
+        entry->LinkAsLastChild();
+    }
+    const std::string path = SaveFile("outline_titles.pdf");
+    const ToolResult mutool = RunReader("mutool show '" + path + "' outline");
+    const ToolResult qpdf = RunReader("qpdf --json --json-key=outlines '" + path + "'");
+    for (const std::string& title : titles) {
+        EXPECT_THAT(mutool.Output, HasSubstr(title));
+        EXPECT_THAT(qpdf.Output, HasSubstr("\"title\": \"" + title + "\""));
+    }
+}
+
+TEST_F(OutlinesTest, OpeningOrClosingALinkedEntryReachesTheAncestorsCounts)
+{
+    TPdfOutlineRoot* root = Doc.GetOutlineRoot();
+    TPdfOutlineEntry* chapter = TPdfOutlineEntry::CreateEntry(root);
+    TPdfOutlineEntry* annex = TPdfOutlineEntry::CreateEntry(root);
+    TPdfOutlineEntry* section = TPdfOutlineEntry::CreateEntry(chapter);
+    TPdfOutlineEntry* detail = TPdfOutlineEntry::CreateEntry(section);
+    for (TPdfOutlineEntry* entry : {chapter, annex, section, detail})
+        entry->LinkAsLastChild();
+    // Entries start closed: the root shows its two children only.
+    EXPECT_EQ(root->Count(), 2);
+
+    struct Step {
+        TPdfOutlineEntry* Entry;
+        bool Open;
+        int Root, Chapter, Section;
+    };
+    for (const Step& step : {Step{chapter, true, 3, 1, 1}, Step{section, true, 4, 2, 1}, Step{chapter, false, 2, 2, 1},
+                             Step{section, false, 2, 1, 1}, Step{chapter, true, 3, 1, 1}}) {
+        step.Entry->SetOpened(step.Open);
+        EXPECT_EQ(root->Count(), step.Root);
+        EXPECT_EQ(chapter->Count(), step.Chapter);
+        EXPECT_EQ(section->Count(), step.Section);
+    }
+
+    // A count set on a linked open entry reaches the open ancestors as well.
+    section->SetOpened(true);
+    section->SetCount(3);
+    EXPECT_EQ(chapter->Count(), 4);
+    EXPECT_EQ(root->Count(), 6);
+    root->Save();
+    EXPECT_EQ(root->Data()->PdfNumberByName("Count")->Value(), 6);
+    chapter->SetOpened(false);
+    root->Save();
+    EXPECT_EQ(root->Data()->PdfNumberByName("Count")->Value(), 2);
+    EXPECT_EQ(chapter->Data()->PdfNumberByName("Count")->Value(), -4);
+}
+
+TEST_F(OutlinesTest, DeepAndLongTreesAreSavedWithoutRecursion)
+{
+    // Far beyond what a call per entry leaves of the stack, with or without a sanitizer.
+    constexpr int kEntries = 40000;
+    TPdfOutlineRoot* root = Doc.GetOutlineRoot();
+    TPdfOutlineEntry* deepest = root;
+    for (int i = 0; i < kEntries; ++i) {
+        deepest = TPdfOutlineEntry::CreateEntry(deepest);
+        deepest->LinkAsLastChild();
+    }
+    TPdfOutlineEntry* last = nullptr;
+    for (int i = 0; i < kEntries; ++i) {
+        last = TPdfOutlineEntry::CreateEntry(root);
+        last->SetTitle("Visita " + std::to_string(i + 1));
+        last->LinkAsLastChild();
+    }
+
+    const std::string file = Save();
+    EXPECT_THAT(ObjectText(file, root->Data()->ObjectNumber()), HasSubstr("/Count 40001\r\n"));
+    EXPECT_THAT(ObjectText(file, deepest->Data()->ObjectNumber()),
+                HasSubstr("/Parent " + std::to_string(deepest->Parent()->Data()->ObjectNumber()) + " 0 R\r\n"));
+    EXPECT_THAT(ObjectText(file, last->Data()->ObjectNumber()), HasSubstr("/Title (Visita 40000)\r\n/Prev "));
+}

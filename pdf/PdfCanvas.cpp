@@ -6,6 +6,8 @@
 #include "PdfFallbackFonts.h"
 #include "PdfFont.h"
 
+#include <cmath>
+
 namespace {
 
 // Internal entries of a page dictionary that keep the canvas's text state while it is away.
@@ -48,23 +50,24 @@ float SavedReal(const TPdfDictionary& page, const char* key)
 // ---------------------------------------------------------------------------------------------
 // TPdfCanvasAttribute: range-checked setters
 
+// NaN passes every comparison and an infinity has no written form: neither is a value.
 void TPdfCanvasAttribute::SetWordSpace(float Value)
 {
-    if (Value < 0)
+    if (!std::isfinite(Value) || Value < 0)
         throw EPdfInvalidValue("SetWordSpace --invalid word space");
     FWordSpace = Value;
 }
 
 void TPdfCanvasAttribute::SetCharSpace(float Value)
 {
-    if (Value < -30 || Value > 300)
+    if (!std::isfinite(Value) || Value < -30 || Value > 300)
         throw EPdfInvalidValue("SetCharSpace --invalid char space");
     FCharSpace = Value;
 }
 
 void TPdfCanvasAttribute::SetFontSize(float Value)
 {
-    if (Value < 0 || Value > 300)
+    if (!std::isfinite(Value) || Value < 0 || Value > 300)
         throw EPdfInvalidValue("SetFontSize --invalid font size");
     FFontSize = Value;
 }
@@ -78,7 +81,7 @@ void TPdfCanvasAttribute::SetHorizontalScaling(std::uint16_t Value)
 
 void TPdfCanvasAttribute::SetLeading(float Value)
 {
-    if (Value < 0 || Value > 300)
+    if (!std::isfinite(Value) || Value < 0 || Value > 300)
         throw EPdfInvalidValue("SetLeading --invalid leading");
     FLeading = Value;
 }
@@ -117,6 +120,9 @@ void TPdfCanvas::Detach() noexcept
 {
     FPage = nullptr;
     FContents = nullptr;
+    // The fonts go with the document: measuring now raises as it does before the first page,
+    // and the next document's first SetFont cannot mistake a new font for the freed one.
+    FAttr->SelectFont(nullptr);
 }
 
 void TPdfCanvas::SetPage(TPdfDictionary* APage)
@@ -355,7 +361,8 @@ void TPdfCanvas::ExecuteXObject(std::string_view XObject)
         return;
     FLine.clear();
     FLine.push_back('/');
-    FLine += XObject;
+    // The same escapes as the resource key it refers to, or a reader could not find it.
+    FLine += TPdfName::EscapeName(XObject);
     FLine += " Do\n";
     WriteString(FLine);
 }
@@ -431,6 +438,10 @@ void TPdfCanvas::SetLeading(float Leading)
 
 void TPdfCanvas::SetFont(const std::string& AName, float ASize)
 {
+    // A size out of range is refused only after its operator (see below); one that is not a
+    // number at all could only be written as something it is not, so nothing is written.
+    if (!std::isfinite(ASize))
+        throw EPdfInvalidValue("SetFontSize --invalid font size");
     TPdfFont* font = GetDoc()->GetFont(AName);
     if (font == FAttr->FFont && ASize == FAttr->FFontSize)
         return;

@@ -136,7 +136,8 @@ public:
     int GetPageHeight() const;
     void SetPageWidth(int AValue);
     void SetPageHeight(int AValue);
-    // Forgets page and content stream without storing anything (the document is going away).
+    // Forgets page, content stream and font without storing anything (the document is going
+    // away, and its fonts with it).
     void Detach() noexcept;
     bool IsVirtual() const noexcept { return FIsVirtual; }
     // From now on every write is dropped; fonts and resources are still registered.

@@ -61,6 +61,7 @@ void TPdfDoc::NewDoc()
     FFontList.clear();
     FFallbackFonts.clear();
     FXObjectList = TPdfArray::CreateArray(FXref.get());
+    FXObjectNames.clear();
     FObjectList.clear();
 
     auto root = std::make_unique<TPdfCatalog>();
@@ -80,6 +81,7 @@ void TPdfDoc::FreeDoc()
     if (!FHasDoc && !FXref)
         return;
     FXObjectList.reset();
+    FXObjectNames.clear();
     while (!FFontList.empty())
         FFontList.pop_back();
     FFallbackFonts.clear();
@@ -255,15 +257,8 @@ TPdfFallbackFont* TPdfDoc::GetFallbackFont(const TPdfFontFace& Face)
 
 TPdfXObject* TPdfDoc::GetXObject(std::string_view AName) const
 {
-    if (!FXObjectList)
-        return nullptr;
-    for (int i = 0; i < FXObjectList->GetItemCount(); ++i) {
-        auto* object = dynamic_cast<TPdfXObject*>(FXObjectList->GetItems(i));
-        const TPdfName* name = object ? object->Attributes()->PdfNameByName("Name") : nullptr;
-        if (name && name->Value() == AName)
-            return object;
-    }
-    return nullptr;
+    const auto found = FXObjectNames.find(AName);
+    return found != FXObjectNames.end() ? found->second : nullptr;
 }
 
 void TPdfDoc::AddXObject(const std::string& AName, std::unique_ptr<TPdfXObject> AXObject)
@@ -301,6 +296,7 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& AName)
         return;
     if (GetXObject(AName))
         throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + AName);
+    FXObjectNames.emplace(AName, AObject);
     FXObjectList->AddItem(AObject);
     AObject->Attributes()->AddItem("Name", TPdfName::CreateName(AName));
 }
@@ -334,12 +330,14 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
 
     AStream.SetPosition(0);
     FHeader->WriteToStream(AStream);
+    // Offsets stay 64-bit all the way; one beyond the ten digits of the table raises as soon
+    // as its object is reached instead of leaving a damaged file.
     for (int n = 1; n < count; ++n) {
-        const std::size_t offset = AStream.Position();
+        const auto offset = static_cast<std::int64_t>(AStream.Position());
+        FXref->GetItem(n)->SetByteOffset(offset);
         FXref->GetObject(n)->WriteValueToStream(AStream);
-        FXref->GetItem(n)->SetByteOffset(static_cast<std::int32_t>(offset));
     }
-    FTrailer->SetXrefAddress(static_cast<std::int32_t>(AStream.Position()));
+    FTrailer->SetXrefAddress(static_cast<std::int64_t>(AStream.Position()));
     FXref->WriteToStream(AStream);
     FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(count);
     FTrailer->WriteToStream(AStream);

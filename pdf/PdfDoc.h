@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 enum TPdfCompressionMethod { cmNone = 0, cmFlateDecode = 1 };
@@ -100,6 +101,12 @@ private:
     TPdfFont* CreateFont(const std::string& FontName);
     void RequireDoc(const char* Message) const;
 
+    // Looks names up by string_view without making a string of each.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+
     TPdfCatalog* FRoot = nullptr;
     TPdfDictionary* FCurrentPages = nullptr;
     std::unique_ptr<TPdfCanvas> FCanvas;
@@ -113,6 +120,9 @@ private:
     std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjectList;
+    // The XObjects of FXObjectList by their names: a document with thousands of pictures must
+    // not walk all of them for every new one.
+    std::unordered_map<std::string, TPdfXObject*, TNameHash, std::equal_to<>> FXObjectNames;
     std::uint16_t FDefaultPageWidth = 596;
     std::uint16_t FDefaultPageHeight = 842;
     TPdfCompressionMethod FCompressionMethod = cmNone;

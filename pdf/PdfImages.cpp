@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,17 @@ void AddSizeAndFilter(TPdfImage& image, int width, int height)
 void AppendFlateDecode(TPdfImage& image)
 {
     image.Attributes()->PdfArrayByName("Filter")->AddItem(TPdfName::CreateName("FlateDecode"));
+}
+
+// Readers draw nothing of an image without a row or a column (mutool and poppler refuse a
+// /Width 0), so such a picture is refused instead of written.
+void CheckPictureSize(const TPdfPicture& picture, const char* operation)
+{
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
+    if (width < 1 || height < 1)
+        throw EPdfInvalidImageFormat(std::string(operation) + " --the picture is " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels; an image needs at least one pixel each way.");
 }
 
 int CheckedDimension(int value)
@@ -142,6 +154,7 @@ std::unique_ptr<TPdfImage> TPdfImageCreator::CreateImage(const TPdfPicture&, TPd
 
 std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateImage(const TPdfPicture& AImage, TPdfObjectMgr* ObjectMgr)
 {
+    CheckPictureSize(AImage, "CreateImage");
     auto image = TPdfImage::CreateStream(nullptr);
     AddImageHeader(*image);
     const int width = CheckedDimension(AImage.GetWidth());
@@ -237,6 +250,7 @@ std::unique_ptr<TPdfImage> TPdfBitmapImage::CreateMaskStream(const TPdfPicture& 
 {
     if (AImage.GetPixelFormat() != pf8bit)
         throw EPdfInvalidImageFormat("CreateMaskStream --only 8 bit grey image is allowed.");
+    CheckPictureSize(AImage, "CreateMaskStream");
     auto mask = TPdfImage::CreateStream(nullptr);
     AddImageHeader(*mask);
     AddSizeAndFilter(*mask, CheckedDimension(AImage.GetWidth()), CheckedDimension(AImage.GetHeight()));

@@ -24,6 +24,14 @@ TPdfXrefEntry::TPdfXrefEntry(std::unique_ptr<TPdfObject> value) : FValue(std::mo
     FGenerationNumber = FValue ? FValue->GenerationNumber() : 0;
 }
 
+void TPdfXrefEntry::SetByteOffset(std::int64_t value)
+{
+    if (value > kPdfMaxByteOffset)
+        throw EPdfInvalidOperation("SetByteOffset --the file passes " + std::to_string(kPdfMaxByteOffset) +
+                                   " bytes, more than a cross-reference table can address.");
+    FByteOffset = value;
+}
+
 std::string TPdfXrefEntry::GetAsString() const
 {
     std::string line = FormatIntToString(FByteOffset, 10);

@@ -13,6 +13,9 @@
 // longer numbers are written whole.
 std::string FormatIntToString(std::int64_t value, int len);
 
+// The largest byte offset that the ten digits of a cross-reference line can hold.
+inline constexpr std::int64_t kPdfMaxByteOffset = 9'999'999'999;
+
 // One line of the cross-reference table. An entry in use ("n") owns its object.
 class TPdfXrefEntry {
 public:
@@ -26,15 +29,17 @@ public:
 
     const std::string& EntryType() const noexcept { return FEntryType; }
     void SetEntryType(std::string value) { FEntryType = std::move(value); }
-    std::int32_t ByteOffset() const noexcept { return FByteOffset; }
-    void SetByteOffset(std::int32_t value) noexcept { FByteOffset = value; }
+    std::int64_t ByteOffset() const noexcept { return FByteOffset; }
+    // Offsets past kPdfMaxByteOffset would need an eleventh digit that no reader expects: they
+    // raise EPdfInvalidOperation and the entry keeps its old offset.
+    void SetByteOffset(std::int64_t value);
     std::int32_t GenerationNumber() const noexcept { return FGenerationNumber; }
     void SetGenerationNumber(std::int32_t value) noexcept { FGenerationNumber = value; }
     TPdfObject* Value() const noexcept { return FValue.get(); }
 
 private:
     std::string FEntryType;
-    std::int32_t FByteOffset = -1;
+    std::int64_t FByteOffset = -1;
     std::int32_t FGenerationNumber = 0;
     std::unique_ptr<TPdfObject> FValue;
 };
@@ -75,13 +80,13 @@ public:
     explicit TPdfTrailer(TPdfObjectMgr* objectMgr);
 
     TPdfDictionary* Attributes() const noexcept { return FAttributes.get(); }
-    std::int32_t XrefAddress() const noexcept { return FXrefAddress; }
-    void SetXrefAddress(std::int32_t value) noexcept { FXrefAddress = value; }
+    std::int64_t XrefAddress() const noexcept { return FXrefAddress; }
+    void SetXrefAddress(std::int64_t value) noexcept { FXrefAddress = value; }
 
     // "trailer\r\n" dictionary "\r\nstartxref\r\n" offset "\r\n%%EOF\r\n".
     void WriteToStream(TPdfMemoryStream& stream);
 
 private:
     std::unique_ptr<TPdfDictionary> FAttributes;
-    std::int32_t FXrefAddress = 0;
+    std::int64_t FXrefAddress = 0;
 };

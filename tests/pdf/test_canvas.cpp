@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <limits>
 
 using namespace document_testing;
 
@@ -144,6 +145,29 @@ TEST_F(CanvasTest, RefusedValuesWriteNothingAndKeepTheOldValue)
     EXPECT_THROW(attr.SetHorizontalScaling(301), EPdfInvalidValue);
     EXPECT_EQ(attr.HorizontalScaling(), 100);
     EXPECT_EQ(attr.FontSize(), 10);
+}
+
+TEST_F(CanvasTest, NotANumberAndInfinitiesAreRefusedByEveryNumericSetter)
+{
+    TPdfCanvas& canvas = *Doc.GetCanvas();
+    TPdfCanvasAttribute& attr = *canvas.Attribute();
+    const std::string before = Content();
+    for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()}) {
+        EXPECT_THROW(canvas.SetCharSpace(value), EPdfInvalidValue) << value;
+        EXPECT_THROW(canvas.SetWordSpace(value), EPdfInvalidValue) << value;
+        EXPECT_THROW(canvas.SetLeading(value), EPdfInvalidValue) << value;
+        EXPECT_THROW(attr.SetFontSize(value), EPdfInvalidValue) << value;
+        // Unlike a size out of range, no number at all has a form to write: nothing is written
+        // and the font stays.
+        ExpectError<EPdfInvalidValue>([&] { canvas.SetFont("Times-Bold", value); }, "SetFontSize --invalid font size");
+    }
+    EXPECT_EQ(Content(), before);
+    EXPECT_EQ(attr.Font(), Doc.GetFont("Arial"));
+    EXPECT_EQ(attr.FontSize(), 10);
+    EXPECT_EQ(attr.CharSpace(), 0);
+    EXPECT_EQ(attr.WordSpace(), 0);
+    EXPECT_EQ(attr.Leading(), 0);
 }
 
 TEST_F(CanvasTest, RangeBoundsAreAccepted)

@@ -131,6 +131,20 @@ TEST_F(DocumentTest, NewDocDiscardsTheOpenDocumentAndTheCanvasSurvives)
     EXPECT_EQ(Doc.FontCount(), 1);
 }
 
+TEST_F(DocumentTest, TheCanvasForgetsTheFontsOfADiscardedDocument)
+{
+    // Measuring after the document went must raise as with no font at all, not read the freed
+    // font's widths.
+    TPdfCanvas& canvas = StartDocument();
+    Doc.NewDoc();
+    EXPECT_THROW(canvas.TextWidth("Hello"), EPdfInvalidOperation);
+    EXPECT_THROW(canvas.MeasureText("Hello", 100), EPdfInvalidOperation);
+    Doc.AddPage();
+    EXPECT_EQ(Content(), "/F0 10 Tf\n");
+    Doc.FreeDoc();
+    EXPECT_THROW(canvas.TextWidth("Hello"), EPdfInvalidOperation);
+}
+
 TEST_F(DocumentTest, VirtualModeWritesNothingButRegistersResources)
 {
     Doc.SetVirtualMode();

@@ -159,6 +159,34 @@ TEST(BitmapImage, FailuresRegisterNothing)
     EXPECT_NE(TPdfBitmapImage().CreateImage(opaque, nullptr), nullptr);
 }
 
+// mutool and poppler draw nothing of an image with /Width 0 or /Height 0; such a picture is
+// refused before anything is made.
+TEST(BitmapImage, PicturesWithoutPixelsAreRefused)
+{
+    PdfRegisterImageCreators();
+    TPdfXref xref;
+    const TPdfMemoryPicture none(0, 0, std::vector<TPdfPixel>{});
+    const TPdfMemoryPicture noRows(100, 0, std::vector<TPdfPixel>{});
+    const TPdfMemoryPicture noColumns(0, 100, std::vector<TPdfPixel>{});
+    const TPdfMemoryPicture noPaletteRows(4, 0, pf8bit, kBlackWhite, {});
+    const struct {
+        const TPdfPicture& Picture;
+        const char* Size;
+    } cases[] = {{none, "0 x 0"}, {noRows, "100 x 0"}, {noColumns, "0 x 100"}, {noPaletteRows, "4 x 0"}};
+    for (const auto& c : cases) {
+        try {
+            CreatePdfImage(c.Picture, "Pdf-Bitmap", &xref);
+            ADD_FAILURE() << "no error for " << c.Size;
+        } catch (const EPdfInvalidImageFormat& error) {
+            EXPECT_EQ(error.Message(), std::string("CreateImage --the picture is ") + c.Size +
+                                           " pixels; an image needs at least one pixel each way.");
+        }
+    }
+    EXPECT_THROW(TPdfBitmapImage().CreateMaskStream(TPdfMemoryPicture(0, 3, pf8bit, kBlackWhite, {})),
+                 EPdfInvalidImageFormat);
+    EXPECT_EQ(xref.GetItemCount(), 1);
+}
+
 TEST(BitmapImage, RowsWiderThan32768PixelsConvertWhole)
 {
     constexpr int kWidth = 40000;

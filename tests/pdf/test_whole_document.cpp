@@ -123,3 +123,26 @@ TEST_F(WholeDocumentTest, SeveralPagesAreReadBackByIndependentReaders)
     EXPECT_EQ(images.ExitCode, 0) << images.Output;
     EXPECT_THAT(images.Output, HasSubstr("image       1     1  rgb     3   8"));
 }
+
+// A name with blanks or delimiters is escaped alike where the page lists the image and where the
+// content draws it, so readers find every image.
+TEST_F(WholeDocumentTest, ImageNamesWithDelimitersAreFoundByReaders)
+{
+    TPdfCanvas& canvas = StartDocument();
+    const std::vector<std::string> names = {"Im 1", "fotos/2024", "a(b)", "n#5", "Logo"};
+    float x = 40;
+    for (const std::string& name : names) {
+        Doc.AddXObject(name, MakeImage(Doc));
+        canvas.DrawXObject(x, 700, 50, 50, name);
+        x += 60;
+    }
+    EXPECT_THAT(Content(), HasSubstr("/Im#201 Do\n"));
+    EXPECT_THAT(Content(), HasSubstr("/a#28b#29 Do\n"));
+
+    const std::string path = SaveFile("image_names.pdf");
+    RunReader("qpdf --check '" + path + "'");
+    const ToolResult images = RunReader("pdfimages -list '" + path + "'");
+    EXPECT_EQ(std::count(images.Output.begin(), images.Output.end(), '\n'), 2 + names.size()) << images.Output;
+    const ToolResult draw = RunReader("mutool draw -o /dev/null '" + path + "'");
+    EXPECT_THAT(draw.Output, ::testing::Not(HasSubstr("error")));
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 namespace {
 
 class TFreeProbe : public TPdfNull {
@@ -57,6 +60,32 @@ TEST(PdfXref, StartsWithTheFreeHeadAndNumbersObjectsInOrder)
     EXPECT_EQ(entry->GetAsString(), "0000000011 00000 n");
     entry->SetByteOffset(2147483647);
     EXPECT_EQ(entry->GetAsString(), "2147483647 00000 n");
+}
+
+// Files past 2 GiB keep their offsets whole; the ten digits of a table line are the limit.
+TEST(PdfXref, OffsetsPastTwoGibibytesKeepEveryDigitUpToTheTenDigitLimit)
+{
+    TPdfXref xref;
+    xref.Register(TPdfNull::Create());
+    TPdfXrefEntry* entry = xref.GetItem(1);
+    for (const std::int64_t offset : {std::int64_t{2147483648}, std::int64_t{4294967307}, kPdfMaxByteOffset}) {
+        entry->SetByteOffset(offset);
+        EXPECT_EQ(entry->GetAsString(), std::to_string(offset) + " 00000 n");
+    }
+    try {
+        entry->SetByteOffset(kPdfMaxByteOffset + 1);
+        FAIL() << "an eleven-digit offset was taken";
+    } catch (const EPdfInvalidOperation& error) {
+        EXPECT_STREQ(error.what(),
+                     "SetByteOffset --the file passes 9999999999 bytes, more than a cross-reference table can address.");
+    }
+    EXPECT_EQ(entry->ByteOffset(), kPdfMaxByteOffset);
+
+    TPdfTrailer trailer(&xref);
+    trailer.SetXrefAddress(std::int64_t{6442450944});
+    TPdfMemoryStream stream;
+    trailer.WriteToStream(stream);
+    EXPECT_NE(stream.View().find("startxref\r\n6442450944\r\n"), std::string_view::npos) << stream.Bytes();
 }
 
 TEST(PdfXref, RefusesObjectsThatAreNotDirect)

@@ -47,7 +47,7 @@ public:
     // A colour above 0x0FFFFFFF raises; negative values (system colours) pass.
     void SetFontColor(int Value);
     void SetFontName(TPRFontName Value);
-    // Sizes of 0 or less are ignored.
+    // Sizes of 0 or less are ignored; so are NaN and infinities in every numeric setting.
     void SetFontSize(float Value);
     void SetFontBold(bool Value);
     void SetFontItalic(bool Value);

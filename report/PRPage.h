@@ -63,10 +63,7 @@ public:
     // The page's own virtual-mode document, used only to measure text for the preview.
     TPdfDoc* InternalDoc() const { return FDoc.get(); }
 
-    // The dotted outline of a component's preview, in a colour of the form 0x00BBGGRR.
-void DrawDottedOutline(QPainter& Canvas, int AWidth, int AHeight, std::uint32_t AColor);
-
-// Places the aligned children inside ARect narrowed by the margins.
+    // Places the aligned children inside ARect narrowed by the margins.
     virtual void AlignControls(QWidget* AControl, TRect ARect);
     void Realign() { AlignControls(nullptr, {0, 0, width(), height()}); }
 

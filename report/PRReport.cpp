@@ -110,45 +110,43 @@ void TPReport::SetViewerPreference(TPdfViewerPreferences Value)
     FViewerPreference = Value;
 }
 
-// A window description stores the enumerations as numbers; one out of range would index past
-// the PDF name tables, so it is refused here.
+// A window description stores the enumerations as numbers. One outside its enumeration (a
+// hand-edited description) is ignored, as the report items ignore theirs: it must never reach the
+// PDF name tables, and a window must not fail to open over a setting it can do without.
 namespace {
 
-int CheckOrdinal(int Value, int Last, const char* Message)
-{
-    if (Value < 0 || Value > Last)
-        throw EPdfInvalidValue(Message);
-    return Value;
-}
+bool InRange(int Value, int Last) { return Value >= 0 && Value <= Last; }
 
 } // namespace
 
 void TPReport::SetPageLayoutProperty(int Value)
 {
-    SetPageLayout(static_cast<TPdfPageLayout>(CheckOrdinal(Value, plTwoColumnRight, "SetPageLayout --invalid value.")));
+    if (InRange(Value, plTwoColumnRight))
+        SetPageLayout(static_cast<TPdfPageLayout>(Value));
 }
 
 void TPReport::SetPageModeProperty(int Value)
 {
-    SetPageMode(static_cast<TPdfPageMode>(CheckOrdinal(Value, pmFullScreen, "SetPageMode --invalid value.")));
+    if (InRange(Value, pmFullScreen))
+        SetPageMode(static_cast<TPdfPageMode>(Value));
 }
 
 void TPReport::SetNonFullScreenPageModeProperty(int Value)
 {
-    SetNonFullScreenPageMode(
-        static_cast<TPdfPageMode>(CheckOrdinal(Value, pmFullScreen, "SetNonFullScreenPageMode --invalid value.")));
+    if (InRange(Value, pmFullScreen))
+        SetNonFullScreenPageMode(static_cast<TPdfPageMode>(Value));
 }
 
 void TPReport::SetCompressionMethodProperty(int Value)
 {
-    FCompressionMethod =
-        static_cast<TPdfCompressionMethod>(CheckOrdinal(Value, cmFlateDecode, "SetCompressionMethod --invalid value."));
+    if (InRange(Value, cmFlateDecode))
+        FCompressionMethod = static_cast<TPdfCompressionMethod>(Value);
 }
 
 void TPReport::SetViewerPreferenceProperty(int Value)
 {
-    SetViewerPreference(
-        TPdfViewerPreferences::FromBits(static_cast<std::uint8_t>(CheckOrdinal(Value, 0x1F, "SetViewerPreference --invalid value."))));
+    if (InRange(Value, 0x1F))
+        SetViewerPreference(TPdfViewerPreferences::FromBits(static_cast<std::uint8_t>(Value)));
 }
 
 void TPReport::BeginDoc()

@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // The pen for text: the item's colour, or the palette's text colour for a system colour.
@@ -72,9 +74,11 @@ void TPRCustomLabel::SetFontName(TPRFontName Value)
     update();
 }
 
+// The numeric settings ignore what is not a finite number, as they ignore a size of 0: NaN passes
+// every comparison, and neither it nor an infinity is a size or a spacing.
 void TPRCustomLabel::SetFontSize(float Value)
 {
-    if (Value <= 0 || Value == FFontSize)
+    if (!std::isfinite(Value) || Value <= 0 || Value == FFontSize)
         return;
     FFontSize = Value;
     UpdateScreenFont();
@@ -110,7 +114,7 @@ void TPRCustomLabel::SetFontUnderline(bool Value)
 
 void TPRCustomLabel::SetCharSpace(float Value)
 {
-    if (Value == FCharSpace)
+    if (!std::isfinite(Value) || Value == FCharSpace)
         return;
     FCharSpace = Value;
     update();
@@ -118,7 +122,7 @@ void TPRCustomLabel::SetCharSpace(float Value)
 
 void TPRCustomLabel::SetWordSpace(float Value)
 {
-    if (Value < 0 || Value == FWordSpace)
+    if (!std::isfinite(Value) || Value < 0 || Value == FWordSpace)
         return;
     FWordSpace = Value;
     update();
@@ -257,7 +261,7 @@ TPRText::TPRText(QWidget* AOwner) : TPRCustomLabel(AOwner) {}
 
 void TPRText::SetLeading(float Value)
 {
-    if (Value < 0 || Value == FLeading)
+    if (!std::isfinite(Value) || Value < 0 || Value == FLeading)
         return;
     FLeading = Value;
     update();

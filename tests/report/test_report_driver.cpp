@@ -162,9 +162,47 @@ TEST_F(DriverTest, StoredPropertiesGoThroughTheSetters)
     EXPECT_EQ(Report.CreationDate(), 42284.6257264583);
     EXPECT_EQ(Report.Title(), "Señal");
     EXPECT_EQ(Report.PageMode(), pmUseOutlines);
-    // A stored number outside the enumeration is refused instead of reaching the name tables.
-    EXPECT_THROW(Report.setProperty("PageLayout", 7), EPdfInvalidValue);
+
+    // A stored number outside its enumeration (a hand-edited description) is ignored, as the
+    // report items ignore theirs: it never reaches the name tables and never stops a window.
+    Report.setProperty("CompressionMethod", static_cast<int>(cmFlateDecode));
+    Report.setProperty("ViewerPreference", 0x11);
+    const struct {
+        const char* Property;
+        int Value;
+    } outside[] = {{"PageLayout", 4},           {"PageLayout", -1}, {"PageMode", 7},          {"NonFullScreenPageMode", 4},
+                   {"CompressionMethod", 2}, {"ViewerPreference", 0x20}, {"ViewerPreference", -1}};
+    for (const auto& c : outside)
+        EXPECT_NO_THROW(Report.setProperty(c.Property, c.Value)) << c.Property << " " << c.Value;
     EXPECT_EQ(Report.PageLayout(), plSinglePage);
+    EXPECT_EQ(Report.PageMode(), pmUseOutlines);
+    EXPECT_EQ(Report.NonFullScreenPageMode(), pmUseNone);
+    EXPECT_EQ(Report.CompressionMethod(), cmFlateDecode);
+    EXPECT_EQ(Report.ViewerPreference(), (TPdfViewerPreferences{vpHideToolbar, vpCenterWindow}));
+}
+
+// Information texts reach every reader as given: PDFDocEncoding where it holds them (Latin-1
+// texts keep their bytes), UTF-16BE with its byte-order mark otherwise.
+TEST_F(DriverTest, InformationTextsReadBackAsGiven)
+{
+    Report.SetTitle("Łucja Wiśniewska");
+    Report.SetAuthor("Zoë Ångström-Ñúñez");
+    Report.SetSubject("Evaluación • 5 €");
+    Report.SetKeywords("Ολυμπία Παπαδοπούλου");
+    Report.SetCreator("李小龍");
+    Report.SetFileName(PathOf("information.pdf"));
+    Report.BeginDoc();
+    Report.Print(&Page);
+    Report.EndDoc();
+
+    const std::string pdf = CheckedFile(PathOf("information.pdf"));
+    const std::string info = RunTool("pdfinfo -enc UTF-8 '" + PathOf("information.pdf") + "'").Output;
+    EXPECT_EQ(InfoField(info, "Title"), "Łucja Wiśniewska");
+    EXPECT_EQ(InfoField(info, "Author"), "Zoë Ångström-Ñúñez");
+    EXPECT_EQ(InfoField(info, "Subject"), "Evaluación • 5 €");
+    EXPECT_EQ(InfoField(info, "Keywords"), "Ολυμπία Παπαδοπούλου");
+    EXPECT_EQ(InfoField(info, "Creator"), "李小龍");
+    EXPECT_NE(pdf.find("/Author (Zo\xEB \xC5ngstr\xF6m-\xD1\xFA\xF1" "ez)"), std::string::npos);
 }
 
 TEST_F(DriverTest, WritesOnePageWithCatalogAndInformationInOrder)

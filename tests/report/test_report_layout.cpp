@@ -28,6 +28,13 @@ private:
     Log& FLog;
 };
 
+// The dotted preview outline is the free function of the page header. The page once also
+// declared a member of that name without ever defining it: code calling it would compile and
+// then fail to link.
+template <class Page>
+constexpr bool HasOutlineMember = requires(Page& page, QPainter& painter) { page.DrawDottedOutline(painter, 1, 1, 0u); };
+static_assert(!HasOutlineMember<TPRPage>);
+
 } // namespace
 
 TEST(ReportPrintWalk, VisitsPanelsAndPrintableItemsInChildOrderAfterThePageEvent)

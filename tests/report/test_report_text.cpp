@@ -90,6 +90,20 @@ TEST(ReportLabel, SettersKeepTheirRanges)
     EXPECT_EQ(text.Leading(), 14);
     text.SetLeading(0);
     EXPECT_EQ(text.Leading(), 0);
+
+    // What is not a finite number is ignored by every numeric setting, like a size of 0.
+    for (const float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity()}) {
+        label.SetFontSize(value);
+        label.SetWordSpace(value);
+        label.SetCharSpace(value);
+        text.SetLeading(value);
+    }
+    EXPECT_EQ(label.FontSize(), 10);
+    EXPECT_EQ(label.font().pointSize(), 8);
+    EXPECT_EQ(label.WordSpace(), 2);
+    EXPECT_EQ(label.CharSpace(), -5);
+    EXPECT_EQ(text.Leading(), 0);
 }
 
 TEST(ReportLabel, JustifiedLabelSpreadsItsWordsOverItsWidth)

@@ -120,6 +120,13 @@ void TPRImage::Paint(QPainter& Canvas)
         DrawDottedOutline(Canvas, width(), height(), 0xFF0000);
         return;
     }
+    PaintContent(Canvas);
+}
+
+void TPRImage::PaintContent(QPainter& Canvas)
+{
+    if (!HasPicture())
+        return;
     if (FStretch) {
         int drawWidth = width();
         int drawHeight = height();

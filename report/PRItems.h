@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -61,10 +63,17 @@ public:
 
     // Where the characters of S (as the PDF shows it, see TPdfCanvas::ShownText) fall when the
     // first starts at X, by the PDF metrics (font, fallback fonts, character and word spacing) of
-    // APdfCanvas; one entry per character, then the end x.
-    static std::vector<double> GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X);
-    // Draws S at (X, Y) character by character at those positions; returns the end x.
-    float InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X, int Y) const;
+    // APdfCanvas; one entry per character, then the end x. With AMaxX the list ends at the first
+    // character that starts beyond it (and that end x).
+    static std::vector<double> GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X,
+                                              double AMaxX = std::numeric_limits<double>::infinity());
+    // Draws S at (X, Y) character by character at those positions; returns the end x. Characters
+    // that start beyond AMaxX are not drawn.
+    float InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X, int Y,
+                          double AMaxX = std::numeric_limits<double>::infinity()) const;
+    // The screen font for drawing onto Canvas: the item's font, sized so that one unit of the
+    // painter is one point of the page whatever the resolution of the device (a printer, say).
+    QFont PaintFont(const QPainter& Canvas) const;
 
 private:
     void UpdateScreenFont();
@@ -110,9 +119,7 @@ public:
     int PreviewStart(float APdfWidth) const;
 
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
-
-protected:
-    void Paint(QPainter& Canvas) override;
+    void PaintContent(QPainter& Canvas) override;
 
 private:
     QString FCaption;
@@ -153,15 +160,29 @@ public:
         int Top = 0;
     };
     // The preview's line breaks: sets the block's font and spacing on the measuring canvas and
-    // walks the words as the PDF block layout does, up to the last line that fits.
+    // walks the words as the PDF block layout does, up to the last line that fits. Only what
+    // can show is measured: lines below the block are never reached, and without word wrap the
+    // words past the right edge are skipped (such a line keeps its start and its line break).
     std::vector<TLine> LayoutLines(TPdfCanvas* ACanvas) const;
 
+    // How many lines the printed block holds before it drops the rest: its first line, and every
+    // further line whose top stays at least one font size above the bottom.
+    int LinesThatFit() const;
+    // Paragraphs broken into lines that each print whole in the block's width with the block's
+    // font and spacing, measured by the PDF canvas: a paragraph that fits stays as it is; one that
+    // does not breaks between words (the blanks at a break are dropped), and a word wider than
+    // the block is split where it reaches the edge. Needs the block on a page.
+    QStringList WrapLines(const QStringList& AParagraphs) const;
+
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
+    void PaintContent(QPainter& Canvas) override;
 
 protected:
     void Paint(QPainter& Canvas) override;
 
 private:
+    // The block's font, leading and spacing on a page canvas, as its preview measures them.
+    void SetCanvasProperties(TPdfCanvas* ACanvas) const;
     // The block's text as printed: made again only when the lines changed.
     const std::string& PrintedText();
 
@@ -208,6 +229,7 @@ public:
     void CalcProportionalBounds(int& AWidth, int& AHeight) const;
 
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
+    void PaintContent(QPainter& Canvas) override;
 
 protected:
     void Paint(QPainter& Canvas) override;

@@ -141,6 +141,16 @@ void TPRPage::Print(TPRCanvas* ACanvas)
     }
 }
 
+void TPRPage::PaintPrinted(QPainter& Canvas)
+{
+    Canvas.fillRect(QRectF(0, 0, width(), height()), Qt::white);
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (auto panel = qobject_cast<TPRPanel*>(child))
+            panel->PaintPrinted(Canvas, BoundsRect(panel));
+    }
+}
+
 void TPRPage::SetMargin(int& AMargin, int Value)
 {
     if (Value == AMargin || Value < 0 || Value >= width() / 2)

@@ -63,6 +63,11 @@ public:
     // The page's own virtual-mode document, used only to measure text for the preview.
     TPdfDoc* InternalDoc() const { return FDoc.get(); }
 
+    // Paints the page as it prints: white paper and what its printable items draw, without the
+    // grid, names and outlines of the design preview. Canvas is in page coordinates (one unit per
+    // point, origin top left); only items that meet its clip region are painted.
+    void PaintPrinted(QPainter& Canvas);
+
     // Places the aligned children inside ARect narrowed by the margins.
     virtual void AlignControls(QWidget* AControl, TRect ARect);
     void Realign() { AlignControls(nullptr, {0, 0, width(), height()}); }
@@ -101,6 +106,8 @@ public:
 
     // Prints the children; ARect is the panel's own rectangle in page coordinates.
     virtual void Print(TPRCanvas* ACanvas, const TRect& ARect);
+    // Paints what Print would print, onto a painter in page coordinates.
+    virtual void PaintPrinted(QPainter& Canvas, const TRect& ARect);
 
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
@@ -156,6 +163,7 @@ public:
 
     void SetParent(QWidget* AParent);
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
+    void PaintPrinted(QPainter& Canvas, const TRect& ARect) override;
     void AlignControls(QWidget* AControl, TRect ARect) override;
 
     int ColCount() const { return FColCount; }
@@ -209,6 +217,9 @@ public:
     void SetParent(QWidget* AParent);
     // Draws the item; ARect is its rectangle in page coordinates.
     virtual void Print(TPRCanvas* ACanvas, const TRect& ARect);
+    // Paints what the item prints, without the design preview's names and outlines, onto a
+    // painter whose origin is the item's top left corner.
+    virtual void PaintContent(QPainter& Canvas);
 
     TPRPage* GetPage() const;
     TPdfDoc* GetInternalDoc() const;

@@ -81,6 +81,29 @@ void TPRPanel::Print(TPRCanvas* ACanvas, const TRect& ARect)
     }
 }
 
+void TPRPanel::PaintPrinted(QPainter& Canvas, const TRect& ARect)
+{
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        const TRect rect = BoundsRect(child).Offset(ARect.Left, ARect.Top);
+        if (auto panel = qobject_cast<TPRPanel*>(child)) {
+            panel->PaintPrinted(Canvas, rect);
+            continue;
+        }
+        auto item = qobject_cast<TPRItem*>(child);
+        if (!item || !item->Printable())
+            continue;
+        // Items that lie wholly outside the region being painted cost nothing.
+        const QRectF pageRect(rect.Left, rect.Top, rect.Width(), rect.Height());
+        if (Canvas.hasClipping() && !Canvas.clipBoundingRect().intersects(pageRect))
+            continue;
+        Canvas.save();
+        Canvas.translate(rect.Left, rect.Top);
+        item->PaintContent(Canvas);
+        Canvas.restore();
+    }
+}
+
 void TPRPanel::SetAlign(TAlign Value)
 {
     if (Value == FAlign || Value < alNone || Value > alClient)
@@ -263,6 +286,20 @@ void TPRGridPanel::Print(TPRCanvas* ACanvas, const TRect& ARect)
         AfterPrint(this, ACanvas, ARect);
 }
 
+void TPRGridPanel::PaintPrinted(QPainter& Canvas, const TRect& ARect)
+{
+    AdoptChildren();
+    for (int row = 0; row < FRowCount; ++row) {
+        for (int col = 0; col < FColCount; ++col) {
+            const int offsetX = static_cast<int>(col * width() / static_cast<double>(FColCount));
+            const int offsetY = static_cast<int>(row * height() / static_cast<double>(FRowCount));
+            const TRect cell{ARect.Left + offsetX, ARect.Top + offsetY, ARect.Left + offsetX + FChildPanel->width(),
+                             ARect.Top + offsetY + FChildPanel->height()};
+            FChildPanel->PaintPrinted(Canvas, cell);
+        }
+    }
+}
+
 void TPRGridPanel::PrintSubPanel(TPRCanvas* ACanvas, const TRect& ARect, int ACol, int ARow)
 {
     const int offsetX = static_cast<int>(ACol * width() / static_cast<double>(FColCount));
@@ -353,4 +390,9 @@ void TPRItem::paintEvent(QPaintEvent*)
     Paint(painter);
 }
 
-void TPRItem::Paint(QPainter&) {}
+void TPRItem::Paint(QPainter& Canvas)
+{
+    PaintContent(Canvas);
+}
+
+void TPRItem::PaintContent(QPainter&) {}

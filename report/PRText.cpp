@@ -8,7 +8,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -139,12 +141,14 @@ std::string TPRCustomLabel::GetFontClassName() const
     return PDFFONT_CLASS_NAMES[FFontName];
 }
 
-std::vector<double> TPRCustomLabel::GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X)
+std::vector<double> TPRCustomLabel::GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X, double AMaxX)
 {
     const TPdfCanvasAttribute* attribute = APdfCanvas->Attribute();
     std::vector<double> positions;
     double pos = X;
     for (const char32_t c : S.toUcs4()) {
+        if (pos > AMaxX)
+            break;
         positions.push_back(pos);
         pos += APdfCanvas->TextWidth(QString::fromUcs4(&c, 1).toStdString()) + attribute->CharSpace();
         if (c == U' ')
@@ -154,19 +158,36 @@ std::vector<double> TPRCustomLabel::GlyphPositions(TPdfCanvas* APdfCanvas, const
     return positions;
 }
 
-float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X,
-                                      int Y) const
+float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, const QString& S, int X, int Y,
+                                      double AMaxX) const
 {
     // The screen font only draws the glyphs; where each one goes is decided by the PDF metrics,
     // so the preview breaks and aligns exactly like the printed page. A character that no font
     // of the PDF has is shown as the "?" the page gets.
     const QString shown = QString::fromStdString(APdfCanvas->ShownText(S.toStdString()));
-    const std::vector<double> positions = GlyphPositions(APdfCanvas, shown, X);
+    const std::vector<double> positions = GlyphPositions(APdfCanvas, shown, X, AMaxX);
+    const std::size_t count = positions.size() - 1;
     const int baseline = Y + Canvas.fontMetrics().ascent();
     std::size_t index = 0;
-    for (const char32_t c : shown.toUcs4())
+    for (const char32_t c : shown.toUcs4()) {
+        if (index == count)
+            break;
         Canvas.drawText(PRRound(positions[index++]), baseline, QString::fromUcs4(&c, 1));
+    }
     return static_cast<float>(positions.back());
+}
+
+QFont TPRCustomLabel::PaintFont(const QPainter& Canvas) const
+{
+    // The screen font's size assumes 96 dots per inch, where FontSize x 0.75 points are FontSize
+    // pixels: one pixel per point of the page. A device of another resolution gets the size that
+    // keeps that proportion.
+    QFont paintFont = font();
+    const QPaintDevice* device = Canvas.device();
+    const int dpi = device ? device->logicalDpiY() : 96;
+    if (dpi > 0 && dpi != 96 && paintFont.pointSizeF() > 0)
+        paintFont.setPointSizeF(paintFont.pointSizeF() * 96.0 / dpi);
+    return paintFont;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,14 +263,14 @@ int TPRLabel::PreviewStart(float APdfWidth) const
     return 0;
 }
 
-void TPRLabel::Paint(QPainter& Canvas)
+void TPRLabel::PaintContent(QPainter& Canvas)
 {
     TPdfDoc* doc = GetInternalDoc();
     if (FCaption.isEmpty() || !doc)
         return;
     TPdfCanvas* canvas = doc->GetCanvas();
     SetCanvasProperties(canvas);
-    Canvas.setFont(font());
+    Canvas.setFont(PaintFont(Canvas));
     Canvas.setPen(TextColor(this, FontColor()));
     InternalTextOut(Canvas, canvas, FCaption, PreviewStart(canvas->TextWidth(FCaptionUtf8)), 0);
 }
@@ -320,28 +341,50 @@ const std::string& TPRText::PrintedText()
     return FPrintedText;
 }
 
-std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
+void TPRText::SetCanvasProperties(TPdfCanvas* ACanvas) const
 {
     ACanvas->SetFont(GetFontClassName(), FontSize());
     ACanvas->SetLeading(FLeading);
     ACanvas->SetWordSpace(WordSpace());
     ACanvas->SetCharSpace(CharSpace());
+}
+
+std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
+{
+    SetCanvasProperties(ACanvas);
 
     std::vector<TLine> lines;
     TRect r{0, 0, width(), height()};
+    // Every entry of the list starts a line of its own, so the entries below the last line that
+    // can show change nothing that shows; one more than that ends the walk at the bottom.
+    qsizetype needed = FLines.size();
+    if (const int step = PRRound(FLeading); step > 0) {
+        const double shown = std::floor((height() - static_cast<double>(FontSize())) / step) + 1;
+        needed = std::min<qsizetype>(needed, static_cast<qsizetype>(std::max(1.0, shown)) + 1);
+    }
     std::string text;
-    for (const QString& line : FLines)
-        text += line.toStdString() + "\r\n";
+    for (qsizetype n = 0; n < needed; ++n)
+        text += FLines[n].toStdString() + "\r\n";
+    const auto size = static_cast<int>(text.size());
     int i = 1;
     std::string line = ACanvas->GetNextWord(text, i);
     float x = ACanvas->TextWidth(line) + static_cast<float>(r.Left);
     if (EndsWith(line, " "))
         x += WordSpace();
-    while (i <= static_cast<int>(text.size())) {
+    while (i <= size) {
         bool forcedBreak = false;
         if (line.size() >= 2 && EndsWith(line, "\r\n")) {
             line.resize(line.size() - 2);
             forcedBreak = true;
+        } else if (!FWordWrap && x > static_cast<float>(r.Right)) {
+            // Without word wrap the rest of this paragraph starts beyond the right edge: it is
+            // never drawn, so the walk goes straight to the paragraph's line break.
+            const std::size_t lineBreak = text.find("\r\n", static_cast<std::size_t>(i - 1));
+            if (lineBreak == std::string::npos)
+                break;
+            i = static_cast<int>(lineBreak) + 3;
+            line += "\r\n";
+            continue;
         }
         std::string word = ACanvas->GetNextWord(text, i);
         const float wordWidth = ACanvas->TextWidth(word);
@@ -364,15 +407,157 @@ std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
     return lines;
 }
 
+int TPRText::LinesThatFit() const
+{
+    // The printed block's own rule (one leading down per line, stop once the top comes within a
+    // font size of the bottom), in PDF coordinates and single precision, as it prints.
+    constexpr int unlimited = std::numeric_limits<int>::max();
+    if (FLeading <= 0)
+        return unlimited;
+    const TPRPage* page = GetPage();
+    const int pageHeight = page ? page->height() : height();
+    const int top = page ? mapTo(page, QPoint(0, 0)).y() : 0;
+    float rectTop = static_cast<float>(pageHeight - top);
+    const auto rectBottom = static_cast<float>(pageHeight - (top + height()));
+    int count = 1;
+    for (;;) {
+        rectTop -= FLeading;
+        if (rectTop < rectBottom + FontSize() || count == unlimited)
+            return count;
+        ++count;
+    }
+}
+
+namespace {
+
+// Whether the text prints whole in AWidth: the block shows as many characters as MeasureText
+// finds, and MeasureText adds up every advance, which is TextWidth and the one character
+// spacing that TextWidth leaves out.
+bool PrintsWhole(TPdfCanvas* ACanvas, QStringView AText, float AWidth)
+{
+    return ACanvas->TextWidth(AText.toUtf8().toStdString()) + ACanvas->Attribute()->CharSpace() <= AWidth;
+}
+
+// The length of the longest start of AText that prints whole, at least one character, never
+// splitting a surrogate pair. Searched by doubling, then halving, so a long word costs about
+// its own length times the logarithm of a line's.
+qsizetype FittingStart(TPdfCanvas* ACanvas, QStringView AText, float AWidth)
+{
+    const qsizetype length = AText.size();
+    qsizetype fits = 0;
+    qsizetype tooLong = length + 1;
+    for (qsizetype probe = 16; probe < length; probe *= 2) {
+        if (!PrintsWhole(ACanvas, AText.left(probe), AWidth)) {
+            tooLong = probe;
+            break;
+        }
+        fits = probe;
+    }
+    if (tooLong > length && PrintsWhole(ACanvas, AText, AWidth))
+        return length;
+    tooLong = std::min(tooLong, length);
+    while (tooLong - fits > 1) {
+        const qsizetype middle = fits + (tooLong - fits) / 2;
+        if (PrintsWhole(ACanvas, AText.left(middle), AWidth))
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    if (fits > 0 && fits < length && AText[fits].isLowSurrogate())
+        --fits;
+    if (fits == 0)
+        fits = length > 1 && AText[0].isHighSurrogate() ? 2 : 1;
+    return fits;
+}
+
+qsizetype SkipBlanks(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && text[pos] == u' ')
+        ++pos;
+    return pos;
+}
+
+qsizetype SkipWord(QStringView text, qsizetype pos)
+{
+    while (pos < text.size() && text[pos] != u' ')
+        ++pos;
+    return pos;
+}
+
+void WrapParagraph(TPdfCanvas* ACanvas, QStringView AParagraph, float AWidth, QStringList& ALines)
+{
+    QString line;
+    bool started = false;
+    qsizetype pos = 0;
+    while (pos < AParagraph.size()) {
+        const qsizetype wordStart = SkipBlanks(AParagraph, pos);
+        const qsizetype wordEnd = SkipWord(AParagraph, wordStart);
+        if (wordStart == wordEnd)
+            break; // only the paragraph's trailing blanks are left
+        const QStringView word = AParagraph.mid(wordStart, wordEnd - wordStart);
+        if (started) {
+            QString longer = line;
+            longer += AParagraph.mid(pos, wordEnd - pos);
+            pos = wordEnd;
+            if (PrintsWhole(ACanvas, longer, AWidth)) {
+                line = std::move(longer);
+                continue;
+            }
+            ALines << line;
+        }
+        // A new line starts with the word; the first keeps the paragraph's indentation.
+        QString start = started ? QString() : AParagraph.left(wordStart).toString();
+        start += word;
+        pos = wordEnd;
+        while (!PrintsWhole(ACanvas, start, AWidth)) {
+            const qsizetype fits = FittingStart(ACanvas, start, AWidth);
+            ALines << start.left(fits);
+            start.remove(0, fits);
+        }
+        line = std::move(start);
+        started = true;
+    }
+    if (started)
+        ALines << line;
+}
+
+} // namespace
+
+QStringList TPRText::WrapLines(const QStringList& AParagraphs) const
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (!doc)
+        throw EPdfInvalidOperation("WrapLines --the text block is not on a page.");
+    TPdfCanvas* canvas = doc->GetCanvas();
+    SetCanvasProperties(canvas);
+    const auto lineWidth = static_cast<float>(width());
+    QStringList lines;
+    for (const QString& paragraph : AParagraphs) {
+        // Blanks past the edge are cut off unseen, so a paragraph whose visible part fits stays
+        // exactly as it was typed.
+        if (PrintsWhole(canvas, QStringView(TrimTrailingWhiteSpace(paragraph)), lineWidth))
+            lines << paragraph;
+        else
+            WrapParagraph(canvas, paragraph, lineWidth, lines);
+    }
+    return lines;
+}
+
+void TPRText::PaintContent(QPainter& Canvas)
+{
+    TPdfDoc* doc = GetInternalDoc();
+    if (!doc)
+        return;
+    TPdfCanvas* canvas = doc->GetCanvas();
+    const std::vector<TLine> lines = LayoutLines(canvas);
+    Canvas.setFont(PaintFont(Canvas));
+    Canvas.setPen(TextColor(this, FontColor()));
+    for (const TLine& line : lines)
+        InternalTextOut(Canvas, canvas, QString::fromStdString(line.Text), 0, line.Top, width());
+}
+
 void TPRText::Paint(QPainter& Canvas)
 {
-    if (TPdfDoc* doc = GetInternalDoc()) {
-        TPdfCanvas* canvas = doc->GetCanvas();
-        const std::vector<TLine> lines = LayoutLines(canvas);
-        Canvas.setFont(font());
-        Canvas.setPen(TextColor(this, FontColor()));
-        for (const TLine& line : lines)
-            InternalTextOut(Canvas, canvas, QString::fromStdString(line.Text), 0, line.Top);
-    }
+    PaintContent(Canvas);
     DrawDottedOutline(Canvas, width(), height(), 0x800000);
 }

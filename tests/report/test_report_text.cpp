@@ -8,7 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
 #include <regex>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -286,11 +289,12 @@ TEST(ReportText, PreviewLayoutBreaksLikeThePrintedBlock)
         return lines;
     };
     // Without word wrap only the line breaks end lines; the block stops once the next top lies
-    // below Height - FontSize (60 - 12 = 48).
-    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ocho", 14}, {"nueve", 28}, {"diez\r\n", 42}}));
+    // below Height - FontSize (60 - 12 = 48). Words that start past the right edge never show
+    // and are left out ("ocho" starts beyond 120).
+    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ", 14}, {"nueve", 28}, {"diez\r\n", 42}}));
     // (the last piece keeps its line break, exactly as the block hands it over)
     text->resize(120, 50);
-    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ocho", 14}, {"nueve", 28}}));
+    EXPECT_EQ(layout(), (Lines{{"uno dos", 0}, {"tres cuatro cinco seis siete ", 14}, {"nueve", 28}}));
     // With word wrap a word that would pass the right edge starts the next line.
     text->resize(120, 200);
     text->SetWordWrap(true);
@@ -326,4 +330,90 @@ TEST(ReportText, PrintsTheBlockWithItsLeadingAndUnderline)
     EXPECT_NE(bytes.find("(subrayado) Tj\nET\n"), std::string::npos);
     EXPECT_NE(bytes.find(" re\nf\n"), std::string::npos);
     EXPECT_NE(pdf.Text().find("Sexo:"), std::string::npos);
+}
+
+// The lines a block holds are the lines its print writes: a block given one line more than it
+// holds writes exactly that many and drops the last.
+TEST(ReportText, LinesThatFitAreTheLinesThePrintWrites)
+{
+    struct Case {
+        int Top;
+        int Height;
+        float Leading;
+        float FontSize;
+        int Expected;
+    };
+    const Case cases[] = {
+        {112, 525, 14, 12, 37}, // the report's block
+        {0, 100, 10, 10, 10},   // the tenth top, 90 down, lies exactly one size above the bottom
+        {0, 99, 10, 10, 9},
+        {0, 5, 10, 12, 1}, // the first line always prints
+        {40, 300, 14.5f, 9, 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        LabelPage p;
+        auto* text = new TPRText(p.panel);
+        text->setGeometry(48, c.Top, 500, c.Height);
+        text->SetLeading(c.Leading);
+        text->SetFontSize(c.FontSize);
+        ASSERT_EQ(text->LinesThatFit(), c.Expected);
+
+        QStringList lines;
+        for (int n = 0; n <= c.Expected; ++n)
+            lines << QStringLiteral("L%1").arg(n);
+        text->SetLines(lines);
+        PrintedDocument pdf;
+        pdf.Print(p.page);
+        const std::string bytes = pdf.SaveAndCheck("lines_that_fit.pdf");
+        EXPECT_NE(bytes.find(QStringLiteral("(L%1) Tj").arg(c.Expected - 1).toStdString()), std::string::npos);
+        EXPECT_EQ(bytes.find(QStringLiteral("(L%1) Tj").arg(c.Expected).toStdString()), std::string::npos);
+    }
+    TPRText unlimited;
+    unlimited.SetLeading(0);
+    EXPECT_EQ(unlimited.LinesThatFit(), std::numeric_limits<int>::max());
+}
+
+TEST(ReportText, WrappedLinesPrintWholeAndKeepEveryCharacter)
+{
+    LabelPage p;
+    auto* text = new TPRText(p.panel);
+    text->setGeometry(48, 112, 200, 525);
+    TPdfCanvas* canvas = p.Measuring();
+    const QString longWord = QString(300, u'm');
+    const QString sentence =
+        QStringLiteral("  Camine treinta minutos al día, cinco veces por semana, y reduzca el azúcar de las bebidas.");
+    struct Case {
+        const char* Name;
+        QString Paragraph;
+        bool Unchanged;
+    };
+    const Case cases[] = {
+        {"fits", QStringLiteral("Sueño:  8 horas"), true},
+        {"trailing blanks past the edge", QStringLiteral("corto") + QString(200, u' '), true},
+        {"empty", QString(), true},
+        {"sentence", sentence, false},
+        {"one long word", longWord, false},
+        {"long word between words", QStringLiteral("antes ") + longWord + QStringLiteral(" después"), false},
+        {"astral characters", QString(120, u'a') + QStringLiteral("😀😀😀😀😀😀😀😀") + QString(120, u'b'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QStringList lines = text->WrapLines({c.Paragraph});
+        if (c.Unchanged) {
+            EXPECT_EQ(lines, QStringList{c.Paragraph});
+            continue;
+        }
+        ASSERT_GT(lines.size(), 1);
+        canvas->SetFont("Arial", 12);
+        for (const QString& line : lines) {
+            EXPECT_LE(canvas->TextWidth(line.toStdString()), 200) << line.toStdString();
+            EXPECT_FALSE(line.isEmpty());
+            EXPECT_FALSE(line.front().isLowSurrogate()) << "a pair is never split";
+        }
+        // Nothing is lost: the words come back in order, and a split word is whole again.
+        EXPECT_EQ(lines.join(QString()).remove(u' '), QString(c.Paragraph).remove(u' '));
+    }
+    EXPECT_TRUE(text->WrapLines({sentence}).front().startsWith(u"  Camine"_s)) << "indentation stays";
+    EXPECT_EQ(text->WrapLines({QStringLiteral("a"), QStringLiteral("b")}), (QStringList{u"a"_s, u"b"_s}));
 }

@@ -1,11 +1,55 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+// The user's settings of the program; the only thing kept there is the folder saved to last.
+const QString kOrganization = QStringLiteral("Orvanta");
+const QString kSaveFolderKey = QStringLiteral("report/saveFolder");
+
+} // namespace
+
+QString SaveFolder()
+{
+    const QString remembered = QSettings(kOrganization, kOrganization).value(kSaveFolderKey).toString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir())
+        return remembered;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void RememberSaveFolder(const QString& chosenPath)
+{
+    QSettings(kOrganization, kOrganization).setValue(kSaveFolderKey, QFileInfo(chosenPath).absolutePath());
+}
+
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& fileName, const QString& defaultSuffix)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    // The window asks before replacing a file, in its own words.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setNameFilter(QStringLiteral("Documentos PDF (*.pdf)"));
+    dialog->setDefaultSuffix(defaultSuffix);
+    dialog->setDirectory(SaveFolder());
+    dialog->selectFile(fileName);
+    return dialog;
+}
 
 TDialogs DefaultDialogs()
 {
@@ -18,15 +62,18 @@ TDialogs DefaultDialogs()
     };
     dialogs.GetSaveFileName = [](QWidget* parent, const QString& fileName,
                                  const QString& defaultSuffix) -> std::optional<QString> {
-        QFileDialog dialog(parent);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        dialog.setDefaultSuffix(defaultSuffix);
-        dialog.selectFile(fileName);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(parent, fileName, defaultSuffix);
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return std::nullopt;
-        return dialog.selectedFiles().constFirst();
+        const QString chosen = dialog->selectedFiles().constFirst();
+        RememberSaveFolder(chosen);
+        return chosen;
+    };
+    dialogs.OpenFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    dialogs.SetupPrinter = [](QWidget* parent, QPrinter& printer, int pageCount) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setMinMax(1, pageCount);
+        return dialog.exec() == QDialog::Accepted;
     };
     dialogs.GetOpenFileName = [](QWidget* parent, const QString& filter) -> std::optional<QString> {
         QFileDialog dialog(parent);

@@ -6,8 +6,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QFileDialog;
+class QPrinter;
 class QWidget;
 
 struct TDialogs {
@@ -16,7 +19,8 @@ struct TDialogs {
     // The error box of the application's error handler.
     std::function<void(QWidget* parent, const QString& text)> ShowError;
     // A save-file dialog proposing `fileName`; `defaultSuffix` (without the dot) is added to a name
-    // typed without one, and an existing file is replaced without asking. Empty when cancelled.
+    // typed without one. It does not ask before replacing a file: its caller does. Empty when
+    // cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& fileName, const QString& defaultSuffix)>
         GetSaveFileName;
     // An open-file dialog showing the files that `filter` names ("Registros (*.sqlite)").
@@ -32,7 +36,21 @@ struct TDialogs {
     // A failure that trying again may mend (`text` says which): true for "Reintentar", false for
     // "Cancelar".
     std::function<bool(QWidget* parent, const QString& text)> AskRetry;
+    // Opens a file in the desktop's program for its kind; false when none could be started.
+    std::function<bool(const QString& path)> OpenFile;
+    // The print dialog for a document of `pageCount` pages: chooses and sets up `printer`; false
+    // when cancelled.
+    std::function<bool(QWidget* parent, QPrinter& printer, int pageCount)> SetupPrinter;
 };
+
+// The real save dialog, set up but not run: the PDF filter, the folder used last (the user's
+// documents folder the first time) and `fileName` proposed in it.
+std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& fileName,
+                                                const QString& defaultSuffix);
+// The folder the save dialog starts in, and remembering the folder of a confirmed choice for the
+// next time (in the user's settings).
+QString SaveFolder();
+void RememberSaveFolder(const QString& chosenPath);
 
 // The process-wide seams. Tests replace members and restore them (see TDialogsOverride).
 TDialogs& Dialogs();

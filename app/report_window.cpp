@@ -7,11 +7,25 @@
 #include "ui_report_window.h"
 #include "window_placement.h"
 
+#include "PReport.h"
+#include "PRReport.h"
+
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -28,38 +42,428 @@ bool TSaveDialog::Execute(QWidget* AParent)
     QString suffix = FDefaultExt;
     if (suffix.startsWith(u'.'))
         suffix.remove(0, 1);
-    const std::optional<QString> chosen = Dialogs().GetSaveFileName(AParent, FFileName, suffix);
-    if (!chosen)
-        return false;
-    FFileName = *chosen;
-    return true;
+    QString proposed = FFileName;
+    for (;;) {
+        const std::optional<QString> chosen = Dialogs().GetSaveFileName(AParent, proposed, suffix);
+        if (!chosen)
+            return false;
+        const QFileInfo file(*chosen);
+        if (!file.exists() ||
+            Dialogs().Ask(AParent, u"Ya existe un archivo llamado «%1» en la carpeta «%2».\n¿Desea reemplazarlo?"_s.arg(
+                                       file.fileName(), QDir::toNativeSeparators(file.absolutePath())))) {
+            FFileName = *chosen;
+            return true;
+        }
+        proposed = *chosen;
+    }
 }
+
+// ---------------------------------------------------------------------------------------------
+// TReportPreview
+
+namespace {
+
+// Room around the page, in screen pixels.
+constexpr int kPreviewMargin = 12;
+// The zoom steps of the buttons.
+constexpr double kZoomSteps[] = {0.25, 0.33, 0.5, 0.67, 0.75, 0.85, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
+
+} // namespace
+
+class TReportPreview::TCanvas : public QWidget {
+public:
+    explicit TCanvas(TReportPreview* AView) : FView(AView) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
+        TPRPage* page = FView->Page();
+        if (!page)
+            return;
+        const QRect paper = FView->PageRect();
+        painter.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 70));
+        painter.setClipRect(paper & event->rect());
+        painter.translate(paper.topLeft());
+        painter.scale(FView->Zoom(), FView->Zoom());
+        page->PaintPrinted(painter);
+    }
+
+private:
+    TReportPreview* FView;
+};
+
+TReportPreview::TReportPreview(QWidget* parent) : QScrollArea(parent), FCanvas(new TCanvas(this))
+{
+    setWidgetResizable(false);
+    setWidget(FCanvas);
+    setBackgroundRole(QPalette::Dark);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(u"Vista previa del reporte"_s);
+}
+
+void TReportPreview::SetPage(TPRPage* APage)
+{
+    FPage = APage;
+    Relayout();
+}
+
+void TReportPreview::SetZoom(double AZoom)
+{
+    // The point in the middle of the view stays there.
+    const auto middle = [](const QScrollBar* bar) {
+        return bar->maximum() + bar->pageStep() > 0
+                   ? (bar->value() + bar->pageStep() / 2.0) / (bar->maximum() + bar->pageStep())
+                   : 0.5;
+    };
+    const double x = middle(horizontalScrollBar());
+    const double y = middle(verticalScrollBar());
+    FFitting = false;
+    FZoom = std::clamp(AZoom, kMinZoom, kMaxZoom);
+    Relayout();
+    const auto restore = [](QScrollBar* bar, double at) {
+        bar->setValue(static_cast<int>(at * (bar->maximum() + bar->pageStep()) - bar->pageStep() / 2.0));
+    };
+    restore(horizontalScrollBar(), x);
+    restore(verticalScrollBar(), y);
+}
+
+void TReportPreview::ZoomIn()
+{
+    for (const double step : kZoomSteps)
+        if (step > FZoom + 1e-6)
+            return SetZoom(step);
+    SetZoom(kMaxZoom);
+}
+
+void TReportPreview::ZoomOut()
+{
+    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it)
+        if (*it < FZoom - 1e-6)
+            return SetZoom(*it);
+    SetZoom(kMinZoom);
+}
+
+void TReportPreview::FitToView()
+{
+    FFitting = true;
+    Relayout();
+}
+
+QRect TReportPreview::PageRect() const
+{
+    if (!FPage)
+        return {};
+    const QSize size(static_cast<int>(std::lround(FPage->width() * FZoom)),
+                     static_cast<int>(std::lround(FPage->height() * FZoom)));
+    const int x = std::max(kPreviewMargin, (FCanvas->width() - size.width()) / 2);
+    const int y = std::max(kPreviewMargin, (FCanvas->height() - size.height()) / 2);
+    return {QPoint(x, y), size};
+}
+
+void TReportPreview::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    Relayout();
+}
+
+void TReportPreview::Relayout()
+{
+    const QSize room = maximumViewportSize();
+    if (FPage && FFitting) {
+        const double across = (room.width() - 2.0 * kPreviewMargin) / FPage->width();
+        const double down = (room.height() - 2.0 * kPreviewMargin) / FPage->height();
+        FZoom = std::clamp(std::min(across, down), 0.05, kMaxZoom);
+    }
+    const QSize page = FPage ? QSize(static_cast<int>(std::lround(FPage->width() * FZoom)),
+                                     static_cast<int>(std::lround(FPage->height() * FZoom)))
+                             : QSize();
+    const QSize wanted = page + QSize(2 * kPreviewMargin, 2 * kPreviewMargin);
+    // Fitting, the canvas is exactly the view, so no scroll bar comes and takes room away.
+    FCanvas->resize(FFitting ? room : wanted.expandedTo(viewport()->size()));
+    FCanvas->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TForm2
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
 {
     InitReportResources();
     ui->setupUi(this);
+    // The page is what prints; the window shows it through the preview, never the page itself.
+    ui->PRPage1->hide();
+    ui->Preview->SetPage(ui->PRPage1);
+    ui->SavedBar->hide();
+    if (const QScreen* screen = this->screen())
+        resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
+
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(ui->Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(ui->OpenSavedButton, &QPushButton::clicked, this, Guarded([this] {
+                if (!Dialogs().OpenFile(FSavedPath))
+                    throw EError(u"No se pudo abrir «%1»: no hay ningún programa para ver archivos PDF."_s
+                                     .arg(QDir::toNativeSeparators(FSavedPath))
+                                     .toStdString());
+            }));
+    connect(ui->ZoomInButton, &QToolButton::clicked, ui->Preview, &TReportPreview::ZoomIn);
+    connect(ui->ZoomOutButton, &QToolButton::clicked, ui->Preview, &TReportPreview::ZoomOut);
+    connect(ui->FitButton, &QToolButton::clicked, ui->Preview, &TReportPreview::FitToView);
+    connect(ui->PreviousPageButton, &QToolButton::clicked, this, [this] { ShowPage(FCurrentPage - 1); });
+    connect(ui->NextPageButton, &QToolButton::clicked, this, [this] { ShowPage(FCurrentPage + 1); });
+    ui->ZoomInButton->setShortcut(QKeySequence::ZoomIn);
+    ui->ZoomOutButton->setShortcut(QKeySequence::ZoomOut);
+    ui->FitButton->setShortcut(Qt::CTRL | Qt::Key_0);
+    ui->PreviousPageButton->setShortcut(Qt::CTRL | Qt::Key_PageUp);
+    ui->NextPageButton->setShortcut(Qt::CTRL | Qt::Key_PageDown);
+    // Ctrl+= is where Ctrl++ lies on keyboards that need Shift for "+".
+    connect(new QShortcut(Qt::CTRL | Qt::Key_Equal, this), &QShortcut::activated, ui->Preview,
+            &TReportPreview::ZoomIn);
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    UpdatePageControls();
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::AddPage(TPageBody ABody)
+{
+    FPages.push_back(std::move(ABody));
+    if (FCurrentPage < 0)
+        ShowPage(0);
+    else
+        UpdatePageControls();
+}
+
+void TForm2::ShowPage(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= PageCount() || AIndex == FCurrentPage)
+        return;
+    if (FCurrentPage >= 0)
+        FPages[static_cast<std::size_t>(FCurrentPage)](false);
+    FCurrentPage = AIndex;
+    FPages[static_cast<std::size_t>(AIndex)](true);
+    UpdatePageControls();
+}
+
+void TForm2::ForEachPage(const std::function<void(int AIndex)>& AVisit, int AFirst, int ALast)
+{
+    const int shown = FCurrentPage;
+    const auto showAgain = qScopeGuard([this, shown] { ShowPage(shown); });
+    if (ALast < 0 || ALast >= PageCount())
+        ALast = PageCount() - 1;
+    for (int index = std::max(0, AFirst); index <= ALast; ++index) {
+        ShowPage(index);
+        AVisit(index);
+    }
+}
+
+void TForm2::UpdatePageControls()
+{
+    const int count = PageCount();
+    const int current = std::max(0, FCurrentPage);
+    // A report of one page carries no page number, as it always did.
+    ui->PRLabel6->SetCaption(count > 1 ? u"Página %1 de %2"_s.arg(current + 1).arg(count) : QString());
+    ui->PageLabel->setText(u"Página %1 de %2"_s.arg(current + 1).arg(std::max(1, count)));
+    for (QWidget* control : {static_cast<QWidget*>(ui->PreviousPageButton), static_cast<QWidget*>(ui->PageLabel),
+                             static_cast<QWidget*>(ui->NextPageButton)})
+        control->setVisible(count > 1);
+    ui->PreviousPageButton->setEnabled(current > 0);
+    ui->NextPageButton->setEnabled(current + 1 < count);
+    ui->Preview->widget()->update();
+}
 
 void TForm2::Button1Click()
 {
     if (!ui->SaveDialog1->Execute(this))
         return;
+    const QString path = ui->SaveDialog1->FileName();
     TPReport& report = *ui->PReport1;
-    report.SetFileName(ui->SaveDialog1->FileName().toStdString());
+    report.SetFileName(path.toStdString());
     report.BeginDoc();
-    report.Print(ui->PRPage1);
-    report.EndDoc();
-    close();
+    ForEachPage([&](int) { report.Print(ui->PRPage1); });
+    try {
+        report.EndDoc();
+    } catch (const EFileError& error) {
+        throw EError(SaveFailureText(path, error.FileError(), QString::fromStdString(error.Message())).toStdString());
+    }
+    ShowSaved(path);
+}
+
+void TForm2::ShowSaved(const QString& APath)
+{
+    FSavedPath = APath;
+    const QString text = u"Reporte guardado en %1"_s.arg(QDir::toNativeSeparators(APath));
+    ui->SavedLabel->setText(text);
+    ui->SavedLabel->setToolTip(text);
+    ui->OpenSavedButton->setToolTip(u"Abrir el reporte en el visor de PDF"_s);
+    ui->SavedBar->show();
+    ui->OpenSavedButton->setFocus();
+}
+
+void TForm2::Button2Click()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    // Paper of the report's own size, without margins, keeps every position of the PDF; the
+    // user may still choose other paper, onto which the page is scaled.
+    printer.setPageSize(QPageSize(QSizeF(ui->PRPage1->width(), ui->PRPage1->height()), QPageSize::Point,
+                                  windowTitle(), QPageSize::ExactMatch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    if (!Dialogs().SetupPrinter(this, printer, PageCount()))
+        return;
+    PrintOnto(printer);
+}
+
+void TForm2::PrintOnto(QPrinter& APrinter)
+{
+    int first = 0;
+    int last = PageCount() - 1;
+    if (APrinter.printRange() == QPrinter::PageRange && APrinter.fromPage() > 0) {
+        first = APrinter.fromPage() - 1;
+        last = std::min(last, APrinter.toPage() - 1);
+    }
+    QPainter painter;
+    if (!painter.begin(&APrinter))
+        throw EError("No se pudo empezar a imprimir: la impresora elegida no responde.");
+    TPRPage* page = ui->PRPage1;
+    const QRect paper(QPoint(0, 0), APrinter.pageLayout().paintRectPixels(APrinter.resolution()).size());
+    const double scale = std::min(paper.width() / static_cast<double>(page->width()),
+                                  paper.height() / static_cast<double>(page->height()));
+    bool firstSheet = true;
+    ForEachPage(
+        [&](int) {
+            if (!firstSheet && !APrinter.newPage())
+                throw EError("No se pudo pasar a la página siguiente de la impresora.");
+            firstSheet = false;
+            painter.save();
+            painter.translate((paper.width() - page->width() * scale) / 2, (paper.height() - page->height() * scale) / 2);
+            painter.scale(scale, scale);
+            page->PaintPrinted(painter);
+            painter.restore();
+        },
+        first, last);
+    painter.end();
 }
 
 void TForm2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     CentreOnFirstShow(*this, FCentred);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composition
+
+void AddTextPages(TForm2& AReport, const QStringList& AParagraphs)
+{
+    TPRText* text = AReport.Controls().PRText1;
+    const QStringList lines = text->WrapLines(AParagraphs);
+    const auto blank = [](const QString& line) {
+        return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 32; });
+    };
+    qsizetype used = lines.size();
+    while (used > 0 && blank(lines[used - 1]))
+        --used;
+    const qsizetype perPage = text->LinesThatFit();
+    qsizetype start = 0;
+    do {
+        // The last page also takes the blank lines at the end, which print nothing.
+        const qsizetype count = used - start > perPage ? perPage : lines.size() - start;
+        AReport.AddPage([text, pageLines = lines.mid(start, count)](bool AShown) {
+            if (AShown)
+                text->SetLines(pageLines);
+            text->SetPrintable(AShown);
+        });
+        start += count;
+    } while (start < used);
+}
+
+QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
+{
+    constexpr float kFloorSize = 9;
+    // Blank room kept between the name and the date.
+    constexpr int kGap = 8;
+    TPRLabel& label = *AReport.PRLabel2;
+    TPRText& block = *AReport.PRText2;
+    label.SetCaption(ACaption);
+    const int room = AReport.PRLabel3->x() - label.x() - kGap;
+    for (float size = label.FontSize(); size >= kFloorSize; --size) {
+        label.SetFontSize(size);
+        if (label.GetTextWidth() <= static_cast<float>(room))
+            return {};
+    }
+
+    label.SetCaption(QString());
+    block.setGeometry(label.x(), label.y(), room, block.height());
+    QStringList lines = block.WrapLines({ACaption});
+    QStringList body;
+    if (const int holds = block.LinesThatFit(); lines.size() > holds) {
+        lines = lines.mid(0, holds);
+        QString& last = lines.last();
+        const auto withEllipsis = [&last] {
+            QString shown = last;
+            while (!shown.isEmpty() && shown.back() == u' ')
+                shown.chop(1);
+            return shown + u'…';
+        };
+        while (!last.isEmpty() && block.WrapLines({withEllipsis()}).size() > 1) {
+            last.chop(last.size() >= 2 && last.back().isLowSurrogate() ? 2 : 1);
+        }
+        last = withEllipsis();
+        body = {ACaption, u" "_s};
+    }
+    block.SetLines(lines);
+    block.SetPrintable(true);
+    return body;
+}
+
+QString ProposedReportFileName(const QString& APatientName)
+{
+    // A file name holds at most 255 bytes on the usual file systems; the extension takes 4.
+    constexpr qsizetype kBaseBytes = 255 - 4;
+    QString base;
+    qsizetype bytes = 0;
+    const QString name = APatientName.trimmed();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        QChar c = name[i];
+        // Characters that a file name cannot hold on one system or another.
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 4 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (bytes + length > kBaseBytes)
+            break;
+        bytes += length;
+        base += c;
+        if (pair)
+            base += name[++i];
+    }
+    // No leading dot (it would hide the file) and no trailing dot or blank (some systems drop them).
+    while (base.startsWith(u'.'))
+        base.remove(0, 1);
+    while (!base.isEmpty() && (base.back() == u'.' || base.back() == u' '))
+        base.chop(1);
+    if (base.isEmpty())
+        base = u"Reporte"_s;
+    return base + u".pdf"_s;
+}
+
+QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason)
+{
+    const QFileInfo file(APath);
+    const QString shown = QDir::toNativeSeparators(file.absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (AFileError == QFileDevice::ResourceError)
+        return u"No se pudo guardar «%1»: el disco está lleno. Libere espacio o guarde el reporte en otra carpeta."_s.arg(
+            shown);
+    if (!QFileInfo(file.absolutePath()).isDir())
+        return u"No se pudo guardar «%1»: la carpeta «%2» no existe."_s.arg(shown, folder);
+    if (file.isDir())
+        return u"No se pudo guardar «%1»: ya hay una carpeta con ese nombre."_s.arg(shown);
+    if (file.exists() ? !file.isWritable() : !QFileInfo(file.absolutePath()).isWritable())
+        return u"No se pudo guardar «%1»: no tiene permiso para escribir ahí. Elija otra carpeta."_s.arg(shown);
+    return u"No se pudo guardar «%1».\nEl sistema respondió: %2"_s.arg(shown, ASystemReason);
 }
 
 QString ReportDateText(TDateTime AMoment, const QLocale& ALocale)
@@ -140,14 +544,15 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
 
     const Ui::TForm1& c = AForm.Controls();
     Ui::TForm2& r = report->Controls();
+    // The moment the report speaks of, shown as its date: a visit's, or now.
+    const TDateTime reportDate = AMoment ? *AMoment : Now();
     r.PRLabel1->SetCaption(c.Label27->text());
-    r.PRLabel2->SetCaption(u"Nombre del Paciente: "_s + c.Edit1->text());
-    r.SaveDialog1->SetFileName(c.Edit1->text() + u".pdf"_s);
-    r.PRLabel3->SetCaption(ReportDateText(AMoment ? *AMoment : Now()));
-    QStringList& lines = r.PRText1->GetLines();
-    lines += ResultLines(c, AForm.WeightText());
-    lines += AForm.MemoLines();
-    r.PRText1->update();
+    QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
+    r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text()));
+    r.PRLabel3->SetCaption(ReportDateText(reportDate));
+    body += ResultLines(c, AForm.WeightText());
+    body += AForm.MemoLines();
+    AddTextPages(*report, body);
 
     report->show();
     return report;

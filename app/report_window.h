@@ -1,4 +1,5 @@
-// The report window: one report page composed from the assessment window, saved as a PDF file.
+// The report window: the report's pages composed from the assessment window, shown as they will
+// print, saved as a PDF file or printed.
 #pragma once
 
 #include "PdfClock.h"
@@ -6,18 +7,25 @@
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Ui {
 class TForm2;
 }
+class QPrinter;
 class TForm1;
+class TPRPage;
 
-// The save-file dialog of a window description. It runs through the save seam of dialogs.h.
+// The save-file dialog of a window description. It runs through the save seam of dialogs.h and
+// asks before an existing file is replaced.
 class TSaveDialog : public QObject {
     Q_OBJECT
     // Added to a name typed without an extension, with its leading dot (".pdf").
@@ -28,7 +36,8 @@ class TSaveDialog : public QObject {
 public:
     explicit TSaveDialog(QObject* AOwner = nullptr) : QObject(AOwner) {}
 
-    // Asks for a file name; false when the user cancels, which leaves FileName as it was.
+    // Asks for a file name; when the file exists, asks whether to replace it, and "No" opens the
+    // dialog again. False when the user cancels, which leaves FileName as it was.
     bool Execute(QWidget* AParent);
 
     const QString& DefaultExt() const { return FDefaultExt; }
@@ -39,6 +48,45 @@ public:
 private:
     QString FDefaultExt;
     QString FFileName;
+};
+
+// A report page as it will print, on grey, scaled to fit the view or zoomed in and out with
+// scroll bars. The page itself stays hidden: this view paints it.
+class TReportPreview : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit TReportPreview(QWidget* parent = nullptr);
+
+    void SetPage(TPRPage* APage);
+    TPRPage* Page() const { return FPage; }
+
+    // Screen pixels per point of the page.
+    double Zoom() const { return FZoom; }
+    // Fitting: the whole page in view, following the view's size.
+    bool Fitting() const { return FFitting; }
+    void SetZoom(double AZoom);
+    void ZoomIn();
+    void ZoomOut();
+    void FitToView();
+
+    // Where the page lies in the view's canvas (the scrolled widget), in its pixels.
+    QRect PageRect() const;
+
+    static constexpr double kMinZoom = 0.25;
+    static constexpr double kMaxZoom = 4.0;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class TCanvas;
+    void Relayout();
+
+    TPRPage* FPage = nullptr;
+    TCanvas* FCanvas = nullptr;
+    double FZoom = 1;
+    bool FFitting = true;
 };
 
 class TForm2 : public QWidget {
@@ -52,15 +100,43 @@ public:
     Ui::TForm2& Controls() { return *ui; }
     const Ui::TForm2& Controls() const { return *ui; }
 
-    // "&Crear PDF": asks for a file name, saves the page as a one-page PDF file and hides the
-    // window. Errors leave the window open and reach the application's error handler.
+    // The report is a sequence of pages on PRPage1, each with the page's header and footers and
+    // a body of its own. A body is switched on (true) before its page prints or shows, and off
+    // (false) when another page takes over; it shows and hides its own items. Pages print in the
+    // order they were added, and "Página i de n" on each counts them all.
+    using TPageBody = std::function<void(bool AShown)>;
+    void AddPage(TPageBody ABody);
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    // The page the preview shows, from 0.
+    int CurrentPage() const { return FCurrentPage; }
+    void ShowPage(int AIndex);
+    // Puts every page on PRPage1 in turn, from AFirst to ALast, for AVisit to print it; the
+    // preview's page comes back afterwards, also when AVisit throws.
+    void ForEachPage(const std::function<void(int AIndex)>& AVisit, int AFirst = 0, int ALast = -1);
+
+    // "&Crear PDF": asks for a file name (and before replacing a file), saves every page into
+    // one PDF file and says in the window where it went, offering to open it. Errors leave the
+    // window as it was and reach the application's error handler, in Spanish.
     void Button1Click();
+    // "&Imprimir": the print dialog, then every page (or the chosen range) onto the printer.
+    void Button2Click();
+    // Paints the pages onto a printer that is set up, each page scaled to fit the paper.
+    void PrintOnto(QPrinter& APrinter);
+
+    // The file the last save wrote; empty before one.
+    const QString& SavedPath() const { return FSavedPath; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void UpdatePageControls();
+    void ShowSaved(const QString& APath);
+
     std::unique_ptr<Ui::TForm2> ui;
+    std::vector<TPageBody> FPages;
+    int FCurrentPage = -1;
+    QString FSavedPath;
     bool FCentred = false;
 };
 
@@ -71,6 +147,24 @@ extern QPointer<TForm2> Form2;
 // shown. It lives as long as the assessment window, which lives until the program ends. The
 // report is dated AMoment (the moment of a visit from the register), or now when none is given.
 TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment = std::nullopt);
+
+// The report's text pages: the paragraphs wrapped to PRText1's width and cut into runs of the
+// lines it holds, one page each (at least one page). Blank lines at the end make no page.
+void AddTextPages(TForm2& AReport, const QStringList& AParagraphs);
+
+// Fits "Nombre del Paciente: <name>" into the room left of the date: the label's own size if it
+// fits, else smaller down to a floor size, else on up to the lines the name block holds at that
+// size. A name longer still shows its start ending in "…", and the paragraphs returned (the
+// whole line and a blank one) are to head the body so that nothing is lost.
+QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption);
+
+// The file name the save dialog proposes for a patient: the name with ".pdf", characters that
+// cannot stand in a file name replaced by "_", no leading dot, at most 255 bytes, and "Reporte"
+// when nothing is left.
+QString ProposedReportFileName(const QString& APatientName);
+
+// A save that failed, told in Spanish: what went wrong in the user's terms and the file's name.
+QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason);
 
 // A moment as the report's date label shows it: the locale's short date, a blank and its long
 // time without the time zone; the time is left out at exactly midnight.

@@ -2,6 +2,8 @@
 
 #include "PRPage.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 TPROutlineRoot* TPROutlineRoot::CreateRoot(TPdfDoc* ADoc)
@@ -201,27 +203,83 @@ void TPReport::EndDoc()
     FOutlineRoot = nullptr;
 }
 
+namespace {
+
+// Writes all the bytes and flushes them. The file system may take part of a write before it
+// fails; the rest is written again, so that the failure comes with its own reason (a full disk)
+// rather than as a short count with no error.
+bool WriteAll(QFileDevice& AFile, const TPdfMemoryStream& AStream)
+{
+    const char* data = AStream.Data();
+    auto left = static_cast<qint64>(AStream.Size());
+    while (left > 0) {
+        const qint64 written = AFile.write(data, left);
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return AFile.flush();
+}
+
+} // namespace
+
 void TPReport::WriteFileAtomically()
 {
     // The document goes into a temporary file beside the target, which replaces the target only
     // once everything is written. Whatever fails, the temporary file is removed by QSaveFile and
     // an earlier file of the name stays as it was.
-    const auto createError = [this](const std::string& reason) {
-        return EFCreateError("Unable to create file \"" + FFileName + "\": " + reason);
+    const QString name = QString::fromStdString(FFileName);
+    const auto createError = [this](const QFileDevice& file) {
+        return EFCreateError("Unable to create file \"" + FFileName + "\": " + file.errorString().toStdString(),
+                             file.error());
     };
     // QSaveFile would accept an empty name and fail only when putting the file in place.
     if (FFileName.empty())
-        throw createError("No file name specified");
-    QSaveFile file(QString::fromStdString(FFileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw createError(file.errorString().toStdString());
+        throw EFCreateError("Unable to create file \"\": No file name specified", QFileDevice::OpenError);
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // No temporary file can be made in the folder; a file that is there may still be
+        // writable itself.
+        const QFileInfo existing(name);
+        if (!existing.isFile() || !existing.isWritable())
+            throw createError(file);
+        TPdfMemoryStream stream;
+        FDoc->SaveToStream(stream);
+        WriteFileInPlace(stream);
+        return;
+    }
 
     TPdfMemoryStream stream;
     FDoc->SaveToStream(stream);
 
-    const auto size = static_cast<qint64>(stream.Size());
-    if (file.write(stream.Data(), size) != size || !file.commit())
-        throw EWriteError("Unable to write file \"" + FFileName + "\": " + file.errorString().toStdString());
+    // The write error is taken before commit(), which cancels the file and forgets why.
+    if (!WriteAll(file, stream)) {
+        const EWriteError error("Unable to write file \"" + FFileName + "\": " + file.errorString().toStdString(),
+                                file.error());
+        file.cancelWriting();
+        throw error;
+    }
+    if (!file.commit())
+        throw EWriteError("Unable to write file \"" + FFileName + "\": " + file.errorString().toStdString(),
+                          file.error());
+}
+
+void TPReport::WriteFileInPlace(const TPdfMemoryStream& AStream)
+{
+    QFile file(QString::fromStdString(FFileName));
+    if (!file.open(QIODevice::ReadWrite))
+        throw EFCreateError("Unable to create file \"" + FFileName + "\": " + file.errorString().toStdString(),
+                            file.error());
+    const QByteArray earlier = file.readAll();
+    if (file.seek(0) && WriteAll(file, AStream) && file.resize(static_cast<qint64>(AStream.Size())))
+        return;
+    const EWriteError error("Unable to write file \"" + FFileName + "\": " + file.errorString().toStdString(),
+                            file.error());
+    // The earlier bytes go back over the blocks the file already had, so they fit again.
+    if (file.seek(0) && file.write(earlier) == earlier.size() && file.flush())
+        file.resize(earlier.size());
+    throw error;
 }
 
 void TPReport::Abort()

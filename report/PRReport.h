@@ -8,6 +8,7 @@
 #include "PdfErrors.h"
 #include "PdfOutlines.h"
 
+#include <QFileDevice>
 #include <QObject>
 #include <QString>
 
@@ -17,16 +18,30 @@
 
 class TPRPage;
 
-// The file of a print job could not be created.
-class EFCreateError : public EError {
+// A file of a print job that could not be written: the message names the file, FileError says
+// what the file system answered (ResourceError for a full disk).
+class EFileError : public EError {
 public:
-    using EError::EError;
+    explicit EFileError(std::string message, QFileDevice::FileError error = QFileDevice::UnspecifiedError)
+        : EError(std::move(message)), FFileError(error)
+    {
+    }
+    QFileDevice::FileError FileError() const noexcept { return FFileError; }
+
+private:
+    QFileDevice::FileError FFileError;
+};
+
+// The file of a print job could not be created.
+class EFCreateError : public EFileError {
+public:
+    using EFileError::EFileError;
 };
 
 // The file of a print job was created but could not be written or put in place.
-class EWriteError : public EError {
+class EWriteError : public EFileError {
 public:
-    using EError::EError;
+    using EFileError::EFileError;
 };
 
 // Wraps an outline entry of the document of a running print job.
@@ -84,7 +99,9 @@ public:
     // Adds a PDF page and prints APage onto it.
     void Print(TPRPage* APage);
     // Writes the job's document to FileName and ends the job. The file is replaced only by a
-    // complete save: on any failure an earlier file stays as it was and the job stays open.
+    // complete save: on any failure an earlier file stays as it was and the job stays open. An
+    // existing file in a folder that takes no new files is written in place, and put back as it
+    // was should that write fail.
     void EndDoc();
     // Ends the job without writing anything.
     void Abort();
@@ -131,6 +148,7 @@ private:
     void CheckIdle(const char* Message) const;
     void RequireDoc() const;
     void WriteFileAtomically();
+    void WriteFileInPlace(const TPdfMemoryStream& AStream);
 
     // Adapters between the stored properties and the typed settings.
     QString FileNameProperty() const { return QString::fromStdString(FFileName); }

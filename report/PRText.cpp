@@ -172,21 +172,22 @@ float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, 
     for (const char32_t c : shown.toUcs4()) {
         if (index == count)
             break;
-        Canvas.drawText(PRRound(positions[index++]), baseline, QString::fromUcs4(&c, 1));
+        // Unrounded: on a printer a point is many dots, and the glyphs keep the PDF's spacing.
+        Canvas.drawText(QPointF(positions[index++], baseline), QString::fromUcs4(&c, 1));
     }
     return static_cast<float>(positions.back());
 }
 
 QFont TPRCustomLabel::PaintFont(const QPainter& Canvas) const
 {
-    // The screen font's size assumes 96 dots per inch, where FontSize x 0.75 points are FontSize
-    // pixels: one pixel per point of the page. A device of another resolution gets the size that
-    // keeps that proportion.
+    // The glyphs are FontSize units of the painter high, as the PDF's are FontSize points: at 96
+    // dots per inch that is FontSize x 0.75 points (not rounded, unlike the control's own font,
+    // so that the printed preview has the PDF's proportions), and on a device of another
+    // resolution the size that keeps the same proportion.
     QFont paintFont = font();
     const QPaintDevice* device = Canvas.device();
-    const int dpi = device ? device->logicalDpiY() : 96;
-    if (dpi > 0 && dpi != 96 && paintFont.pointSizeF() > 0)
-        paintFont.setPointSizeF(paintFont.pointSizeF() * 96.0 / dpi);
+    const int dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    paintFont.setPointSizeF(static_cast<double>(FontSize()) * 0.75 * 96.0 / dpi);
     return paintFont;
 }
 

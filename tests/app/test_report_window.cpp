@@ -13,17 +13,30 @@
 #include "pdf_tools.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -96,28 +109,98 @@ std::string LineWith(const std::string& text, const std::string& piece)
     return text.substr(begin, text.find('\n', at) - begin);
 }
 
-// A folder that even the superuser cannot write into: read-only mode and, for root, the
+// A folder or file that even the superuser cannot write: read-only mode and, for root, the
 // immutable attribute. Usable() is false where neither takes effect.
-class ReadOnlyFolder {
+class ReadOnlyPath {
 public:
-    explicit ReadOnlyFolder(fs::path folder) : FFolder(std::move(folder))
+    explicit ReadOnlyPath(fs::path path) : FPath(std::move(path)), FFolder(fs::is_directory(FPath))
     {
-        fs::permissions(FFolder, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(FPath, FFolder ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_read);
         if (geteuid() == 0)
-            FImmutable = RunTool("chattr +i '" + FFolder.string() + "'").ExitCode == 0;
+            FImmutable = RunTool("chattr +i '" + FPath.string() + "'").ExitCode == 0;
     }
-    ~ReadOnlyFolder()
+    ~ReadOnlyPath()
     {
         if (FImmutable)
-            RunTool("chattr -i '" + FFolder.string() + "'");
-        fs::permissions(FFolder, fs::perms::owner_all);
+            RunTool("chattr -i '" + FPath.string() + "'");
+        fs::permissions(FPath, FFolder ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write);
     }
     bool Usable() const { return geteuid() != 0 || FImmutable; }
 
 private:
-    fs::path FFolder;
+    fs::path FPath;
+    bool FFolder;
     bool FImmutable = false;
 };
+
+// Files of this process may not grow beyond `bytes` while it lives: a write past that fails
+// half-way, as on a full disk, with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &FSaved);
+        FHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = FSaved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &FSaved);
+        std::signal(SIGXFSZ, FHandler);
+    }
+
+private:
+    rlimit FSaved{};
+    void (*FHandler)(int) = nullptr;
+};
+
+// A word of a page and its box in points from the top left, as pdftotext -bbox reports them.
+struct WordBox {
+    QString Text;
+    QRectF Box;
+};
+
+std::vector<WordBox> WordBoxes(const fs::path& file, int page)
+{
+    const std::string pageArg = std::to_string(page);
+    const ToolResult bbox = RunTool("pdftotext -bbox -f " + pageArg + " -l " + pageArg + " '" + file.string() + "' -");
+    EXPECT_EQ(bbox.ExitCode, 0) << bbox.Output;
+    static const std::regex word(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<WordBox> boxes;
+    for (auto it = std::sregex_iterator(bbox.Output.begin(), bbox.Output.end(), word); it != std::sregex_iterator();
+         ++it) {
+        QString text = QString::fromStdString((*it)[5]);
+        text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
+        const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
+        boxes.push_back({text, QRectF(QPointF(x0, y0), QPointF(x1, y1))});
+    }
+    return boxes;
+}
+
+// The first word of `words` that `text` does not hold after the words before it; empty when all
+// are there in order. A word longer than a line may come back split across lines.
+QString FirstMissingInOrder(const std::string& text, const QString& words)
+{
+    std::string joined = text;
+    std::erase(joined, '\n');
+    std::size_t at = 0;
+    for (const QString& word : words.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
+        const std::string bytes = word.toStdString();
+        if (word.size() > 60) {
+            if (joined.find(bytes) == std::string::npos)
+                return word;
+            continue;
+        }
+        at = text.find(bytes, at);
+        if (at == std::string::npos)
+            return word;
+        at += bytes.size();
+    }
+    return {};
+}
 
 class ReportWindow : public ::testing::Test {
 protected:
@@ -135,7 +218,22 @@ protected:
         Dialogs().GetSaveFileName = [this](QWidget*, const QString& fileName, const QString& suffix) {
             ProposedNames.push_back(fileName);
             ProposedSuffix = suffix;
-            return SaveAnswer;
+            if (SaveAnswers.empty())
+                return SaveAnswer;
+            const std::optional<QString> answer = SaveAnswers.front();
+            SaveAnswers.pop_front();
+            return answer;
+        };
+        Dialogs().Ask = [this](QWidget*, const QString& text) {
+            Questions.push_back(text);
+            // "No" brings the dialog back; unless the test says otherwise, it is then cancelled.
+            if (!ReplaceAnswer && SaveAnswers.empty())
+                SaveAnswers.push_back(std::nullopt);
+            return ReplaceAnswer;
+        };
+        Dialogs().OpenFile = [this](const QString& path) {
+            Opened.push_back(path);
+            return true;
         };
         SetClockForTesting([] { return 42284.6257264583; });
         Form = std::make_unique<TForm1>();
@@ -149,7 +247,7 @@ protected:
     QRadioButton* Radio(const char* name) { return In<QRadioButton>(name); }
 
     // Clicks a button under the application's error handler, as the event loop would.
-    static void Click(QPushButton* button)
+    static void Click(QAbstractButton* button)
     {
         RunGuarded([button] {
             button->click();
@@ -198,12 +296,26 @@ protected:
         return names;
     }
 
+    // The memo's text, then "&PDF".
+    TForm2* OpenReportWithNotes(const QString& notes)
+    {
+        In<QPlainTextEdit>("Memo1")->setPlainText(notes);
+        return OpenReport();
+    }
+
+    QString PathIn(const std::string& name) const { return QString::fromStdString((Folder / name).string()); }
+
     fs::path Folder;
     std::vector<QString> Messages;
     std::vector<QString> Errors;
     std::vector<QString> ProposedNames;
     QString ProposedSuffix;
+    // The save dialog's answer; SaveAnswers, while not empty, answer first, one per dialog.
     std::optional<QString> SaveAnswer;
+    std::deque<std::optional<QString>> SaveAnswers;
+    std::vector<QString> Questions;
+    bool ReplaceAnswer = false;
+    std::vector<QString> Opened;
     TDialogsOverride RestoreDialogs;
     std::unique_ptr<TForm1> Form;
 };
@@ -213,22 +325,26 @@ TEST_F(ReportWindow, IsBuiltFromItsDescription)
     TForm2 window;
     const ReportParts r = PartsOf(&window);
     EXPECT_EQ(window.windowTitle(), u"Reporte"_s);
-    EXPECT_EQ(window.size(), QSize(663, 660));
 
     struct Placed {
         QWidget* Widget;
         QRect Geometry;
     };
     const Placed placed[] = {
-        {r.PRPage1, {-70, -11, 760, 842}},  {r.PRLayoutPanel1, {48, 16, 664, 652}}, {r.PRLabel1, {48, 24, 392, 30}},
+        {r.PRPage1, {0, 0, 760, 842}},      {r.PRLayoutPanel1, {48, 16, 664, 652}}, {r.PRLabel1, {48, 24, 392, 30}},
         {r.PRLabel2, {48, 64, 392, 30}},    {r.PRLabel3, {336, 64, 122, 30}},     {r.PRText1, {48, 112, 584, 525}},
         {r.PRImage1, {504, 0, 112, 112}},   {r.PRLabel4, {40, 634, 357, 16}},     {r.PRLabel5, {455, 636, 169, 18}},
-        {r.Button1, {352, 16, 75, 25}},
     };
     for (const Placed& p : placed)
         EXPECT_EQ(p.Widget->geometry(), p.Geometry) << p.Widget->objectName().toStdString();
     EXPECT_EQ(r.PRLayoutPanel1->parentWidget(), r.PRPage1);
-    EXPECT_EQ(r.Button1->parentWidget(), r.PRPage1);
+    // The page is shown through the preview, never itself; the commands lie beside it.
+    EXPECT_TRUE(r.PRPage1->isHidden());
+    EXPECT_FALSE(r.PRPage1->isAncestorOf(r.Button1));
+    EXPECT_EQ(Find<QPushButton>(&window, "Button2")->text(), u"&Imprimir"_s);
+    // Used only for a name too long for one line, and for a report of several pages.
+    EXPECT_FALSE(Find<TPRText>(&window, "PRText2")->Printable());
+    EXPECT_TRUE(Find<TPRLabel>(&window, "PRLabel6")->Caption().isEmpty());
     EXPECT_EQ(r.PRPage1->MarginLeft(), 32);
 
     struct Font {
@@ -285,7 +401,13 @@ TEST_F(ReportWindow, WorkedExampleEndToEnd)
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
     EXPECT_EQ(ProposedNames, std::vector<QString>{u"Ana.pdf"_s});
     EXPECT_EQ(ProposedSuffix, u"pdf"_s);
-    EXPECT_FALSE(report->isVisible()) << "saving hides the window";
+    EXPECT_TRUE(Questions.empty()) << "a new file needs no question";
+    // The window stays and says where the file went, offering to open it.
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->SavedPath(), PathIn("Ana.pdf"));
+    EXPECT_TRUE(Find<QLabel>(report, "SavedLabel")->text().contains(PathIn("Ana.pdf")));
+    Click(Find<QPushButton>(report, "OpenSavedButton"));
+    EXPECT_EQ(Opened, std::vector<QString>{PathIn("Ana.pdf")});
 
     const SavedReport saved = ReadBack(Folder / "Ana.pdf");
     EXPECT_EQ(InfoField(saved.Info, "PDF version"), "1.2");
@@ -387,7 +509,7 @@ TEST_F(ReportWindow, ComposesTheNineLinesAndTheNotes)
     In<QPlainTextEdit>("Memo1")->setPlainText(u"primera nota\nsegunda nota"_s);
     TForm2* report = OpenReport();
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(PartsOf(report).SaveDialog1->FileName(), u".pdf"_s);
+    EXPECT_EQ(PartsOf(report).SaveDialog1->FileName(), u"Reporte.pdf"_s);
     EXPECT_EQ(PartsOf(report).PRLabel2->Caption(), u"Nombre del Paciente: "_s);
     const QStringList lines = PartsOf(report).PRText1->GetLines();
     ASSERT_EQ(lines.size(), 11);
@@ -460,47 +582,406 @@ TEST_F(ReportWindow, CancelledDialogWritesNothing)
     EXPECT_EQ(PartsOf(report).PReport1->Doc(), nullptr) << "no job was started";
 }
 
-TEST_F(ReportWindow, UnwritableFolderKeepsTheEarlierFileAndTheWindow)
+TEST_F(ReportWindow, ReplacingAFileAsksFirst)
+{
+    const fs::path target = Folder / "Ana.pdf";
+    std::ofstream(target, std::ios::binary) << "earlier report";
+    In("Edit1")->setText(u"Ana"_s);
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+
+    // "No": the dialog comes again with the same name; cancelling it leaves the old file whole.
+    SaveAnswers = {PathIn("Ana.pdf")};
+    ReplaceAnswer = false;
+    Click(PartsOf(report).Button1);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].contains(u"«Ana.pdf»"_s)) << Questions[0].toStdString();
+    EXPECT_TRUE(Questions[0].contains(u"¿Desea reemplazarlo?"_s)) << Questions[0].toStdString();
+    EXPECT_EQ(ProposedNames, (std::vector<QString>{u"Ana.pdf"_s, PathIn("Ana.pdf")}));
+    EXPECT_EQ(ReadBytes(target), "earlier report");
+    EXPECT_TRUE(report->SavedPath().isEmpty());
+    EXPECT_TRUE(Errors.empty());
+
+    // "Sí": replaced.
+    ReplaceAnswer = true;
+    Save(report, "Ana.pdf");
+    EXPECT_EQ(Questions.size(), 2u);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(InfoField(ReadBack(target).Info, "Pages"), "1");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Ana.pdf"});
+}
+
+// A file the user may write is saved in a folder that takes no new files; one the user may not
+// write is refused in Spanish and stays as it was.
+TEST_F(ReportWindow, ReadOnlyFolderStillTakesAWritableFile)
 {
     const fs::path target = Folder / "kept.pdf";
     std::ofstream(target, std::ios::binary) << "earlier report";
     TForm2* report = OpenReport();
     ASSERT_NE(report, nullptr);
+    ReplaceAnswer = true;
     {
-        ReadOnlyFolder readOnly(Folder);
+        ReadOnlyPath readOnly(Folder);
         if (!readOnly.Usable())
             GTEST_SKIP() << "cannot make a folder read-only for this user";
         Save(report, "kept.pdf");
+        EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        EXPECT_EQ(report->SavedPath(), PathIn("kept.pdf"));
+
+        const std::string earlier = ReadBytes(target);
+        ReadOnlyPath readOnlyFile(target);
+        Save(report, "kept.pdf");
+        ASSERT_EQ(Errors.size(), 1u);
+        EXPECT_TRUE(Errors[0].startsWith(u"No se pudo guardar «"_s + PathIn("kept.pdf") + u"»"_s))
+            << Errors[0].toStdString();
+        EXPECT_TRUE(Errors[0].contains(u"no tiene permiso"_s)) << Errors[0].toStdString();
+        EXPECT_EQ(ReadBytes(target), earlier);
     }
-    ASSERT_EQ(Errors.size(), 1u);
-    EXPECT_TRUE(Errors[0].startsWith(u"Unable to create file "_s)) << Errors[0].toStdString();
-    EXPECT_TRUE(Errors[0].contains(QString::fromStdString(target.string()))) << Errors[0].toStdString();
-    EXPECT_EQ(ReadBytes(target), "earlier report");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
     EXPECT_TRUE(report->isVisible());
-
-    // The job stayed open; the next attempt starts afresh and succeeds.
-    Save(report, "kept.pdf");
-    EXPECT_EQ(Errors.size(), 1u);
-    EXPECT_FALSE(report->isVisible());
     ReadBack(target);
 }
 
-TEST_F(ReportWindow, FortyNoteLinesAreCutAtTheBlocksLastLine)
+// A write that fails half-way, the way a full disk fails (here a limit on the size of files), is
+// told with its reason rather than "Unknown error", and an earlier file stays whole, also when it
+// is written in place.
+TEST_F(ReportWindow, AFailedWriteIsToldAndKeepsTheEarlierFile)
+{
+    const fs::path target = Folder / "kept.pdf";
+    std::ofstream(target, std::ios::binary) << "earlier report";
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    ReplaceAnswer = true;
+    {
+        FileSizeLimit limit(1000);
+        Save(report, "kept.pdf");
+        ReadOnlyPath readOnly(Folder);
+        if (readOnly.Usable())
+            Save(report, "kept.pdf");
+    }
+    ASSERT_FALSE(Errors.empty());
+    for (const QString& error : Errors) {
+        EXPECT_TRUE(error.startsWith(u"No se pudo guardar «"_s + PathIn("kept.pdf") + u"»"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(u"File too large"_s)) << error.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(target), "earlier report");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
+    EXPECT_TRUE(report->SavedPath().isEmpty());
+}
+
+// Notes are wrapped to the block's width and continue on further pages, each with the header and
+// the footers and "Página i de n": every word typed comes back, in order.
+TEST_F(ReportWindow, NotesAreWrappedAndContinueOnFurtherPages)
+{
+    // Unique words, so that finding them in order proves their order.
+    const auto words = [](int from, int count, int perParagraph) {
+        QStringList paragraphs;
+        QStringList paragraph;
+        for (int n = from; n < from + count; ++n) {
+            paragraph << u"palabra%1"_s.arg(n, 5, 10, QChar(u'0'));
+            if (paragraph.size() == perParagraph) {
+                paragraphs << paragraph.join(u' ');
+                paragraph.clear();
+            }
+        }
+        if (!paragraph.isEmpty())
+            paragraphs << paragraph.join(u' ');
+        return paragraphs.join(u'\n');
+    };
+    QStringList shortLines;
+    for (int n = 1; n <= 60; ++n)
+        shortLines << u"Nota %1"_s.arg(n);
+    struct Case {
+        const char* Name;
+        QString Memo;
+        int Pages;
+    };
+    const Case cases[] = {
+        {"empty memo", QString(), 1},
+        {"250-character paragraphs", words(0, 100, 20), 1},  // 20 words of 12 characters a paragraph
+        {"60 short lines", shortLines.join(u'\n'), 2},       // 9 + 60 lines, 37 a page
+        {"20,000-character memo", words(1000, 1667, 1667), 7}, // one paragraph of 21,671 characters
+        {"a word wider than the block", QString(2000, u'x'), 1},
+        {"blank lines at the end make no page", u"fin"_s + QString(60, u'\n'), 1},
+    };
+    ReplaceAnswer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm2* report = OpenReportWithNotes(c.Memo);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->PageCount(), c.Pages);
+        Save(report, "notes.pdf");
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        const SavedReport saved = ReadBack(Folder / "notes.pdf");
+        EXPECT_EQ(InfoField(saved.Info, "Pages"), std::to_string(c.Pages));
+
+        const std::string text = RunTool("pdftotext '" + (Folder / "notes.pdf").string() + "' -").Output;
+        EXPECT_EQ(FirstMissingInOrder(text, c.Memo), QString()) << "missing or out of order";
+        for (int page = 1; page <= c.Pages && c.Pages > 1; ++page) {
+            const std::string pageText = RunTool("pdftotext -f " + std::to_string(page) + " -l " +
+                                                 std::to_string(page) + " '" + (Folder / "notes.pdf").string() + "' -")
+                                             .Output;
+            EXPECT_NE(pageText.find("Página " + std::to_string(page) + " de " + std::to_string(c.Pages)),
+                      std::string::npos)
+                << pageText;
+            for (const char* part : {"Nombre del Paciente", "Dudas y sugerencias", "Programado en Vandrel"})
+                EXPECT_NE(pageText.find(part), std::string::npos) << part << " on page " << page;
+        }
+        if (c.Pages == 1)
+            EXPECT_EQ(saved.Text.find("Página"), std::string::npos) << "one page carries no page number";
+    }
+}
+
+// A long name is printed whole, smaller or on more lines, and never over the date or the logo.
+TEST_F(ReportWindow, LongNamesArePrintedWholeBesideTheDateAndTheLogo)
+{
+    const QString trinidad = u"María Fernanda de los Ángeles Rodríguez-Zambrano de la Santísima Trinidad"_s;
+    QStringList huge;
+    for (int n = 0; n < 1000; ++n)
+        huge << u"Nombre%1"_s.arg(n);
+    struct Case {
+        const char* Name;
+        QString Patient;
+        bool WholeInTheHeader;
+    };
+    const Case cases[] = {
+        {"short", u"Ana"_s, true},
+        {"a little long", u"Ana Lucía Fernández de Oliveira"_s, true},
+        {"very long", trinidad, true},
+        {"twice that", trinidad + u" "_s + trinidad, true},
+        {"ten thousand characters", huge.join(u' '), false},
+    };
+    const QRectF logo(552, 16, 112, 112);
+    ReplaceAnswer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        In("Edit1")->setText(c.Patient);
+        TForm2* report = OpenReport();
+        ASSERT_NE(report, nullptr);
+        Save(report, "name.pdf");
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        const std::vector<WordBox> boxes = WordBoxes(Folder / "name.pdf", 1);
+
+        // The date's words, and the name's: everything else above the text block.
+        QRectF date;
+        std::vector<WordBox> header;
+        const QStringList dateWords = PartsOf(report).PRLabel3->Caption().split(u' ');
+        // The text block's first line reaches up to about 127; the name's lines end above 120.
+        double bodyTop = 842;
+        for (const WordBox& box : boxes)
+            if (box.Box.top() >= 120 && box.Box.top() < 200)
+                bodyTop = std::min(bodyTop, box.Box.top());
+        for (const WordBox& box : boxes) {
+            if (box.Box.top() >= 120 || box.Box.top() < 72)
+                continue;
+            if (dateWords.contains(box.Text) && box.Box.left() >= 380)
+                date = date.united(box.Box);
+            else
+                header.push_back(box);
+        }
+        ASSERT_FALSE(date.isEmpty());
+        QStringList shown;
+        for (const WordBox& box : header) {
+            EXPECT_FALSE(box.Box.intersects(date)) << box.Text.toStdString();
+            EXPECT_FALSE(box.Box.intersects(logo)) << box.Text.toStdString();
+            EXPECT_LT(box.Box.bottom(), bodyTop) << box.Text.toStdString();
+            shown << box.Text;
+        }
+        const QString line = u"Nombre del Paciente: "_s + c.Patient;
+        if (c.WholeInTheHeader) {
+            EXPECT_EQ(shown.join(u' '), line);
+        } else {
+            EXPECT_TRUE(shown.join(u' ').endsWith(u"…"_s));
+            // The whole name heads the text block, over as many pages as it takes.
+            const std::string all = RunTool("pdftotext '" + (Folder / "name.pdf").string() + "' -").Output;
+            EXPECT_EQ(FirstMissingInOrder(all, line), QString()) << "the whole name is in the file";
+        }
+    }
+}
+
+TEST_F(ReportWindow, PrintsTheSameLayoutAsThePdf)
 {
     QStringList notes;
     for (int n = 1; n <= 40; ++n)
-        notes << u"Nota %1"_s.arg(n);
-    In<QPlainTextEdit>("Memo1")->setPlainText(notes.join(u'\n'));
-    TForm2* report = OpenReport();
+        notes << u"Nota %1 del día"_s.arg(n);
+    EnterWorkedExample();
+    TForm2* report = OpenReportWithNotes(notes.join(u'\n'));
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(PartsOf(report).PRText1->GetLines().size(), 49);
-    Save(report, "notes.pdf");
-    EXPECT_TRUE(Errors.empty());
-    // 37 lines fit: the nine result lines and the first 28 notes.
-    const std::string text = ReadBack(Folder / "notes.pdf").Text;
-    EXPECT_NE(text.find("Nota 28"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Nota 29"), std::string::npos) << text;
+    ASSERT_EQ(report->PageCount(), 2);
+    Save(report, "saved.pdf");
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+
+    const fs::path printed = Folder / "printed.pdf";
+    int pagesOffered = 0;
+    Dialogs().SetupPrinter = [&](QWidget*, QPrinter& printer, int pageCount) {
+        pagesOffered = pageCount;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(printed.string()));
+        return true;
+    };
+    Click(Find<QPushButton>(report, "Button2"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_EQ(pagesOffered, 2);
+    const ToolResult info = RunTool("pdfinfo '" + printed.string() + "'");
+    EXPECT_EQ(InfoField(info.Output, "Pages"), "2");
+    EXPECT_EQ(InfoField(info.Output, "Page size"), "760 x 842 pts");
+
+    // Every word of the saved file is printed at the same place: the same line breaks and
+    // positions, within the difference of the screen font's and the PDF font's shapes.
+    for (int page = 1; page <= 2; ++page) {
+        const std::vector<WordBox> expected = WordBoxes(Folder / "saved.pdf", page);
+        const std::vector<WordBox> got = WordBoxes(printed, page);
+        ASSERT_GT(expected.size(), 40u);
+        int matched = 0;
+        for (const WordBox& word : expected) {
+            const bool found = std::any_of(got.begin(), got.end(), [&](const WordBox& g) {
+                return g.Text == word.Text && std::abs(g.Box.left() - word.Box.left()) < 1.5 &&
+                       std::abs(g.Box.bottom() - word.Box.bottom()) < 3;
+            });
+            matched += found;
+            EXPECT_TRUE(found) << word.Text.toStdString() << " at " << word.Box.left() << ", " << word.Box.bottom()
+                               << " on page " << page;
+        }
+        EXPECT_EQ(matched, static_cast<int>(expected.size()));
+    }
+}
+
+// The whole page in view, fitted to the window, zoomed in and out with scroll bars, paged; the
+// commands lie beside the page, never on it; Esc closes the window.
+TEST_F(ReportWindow, ShowsTheWholePageFittedZoomedAndPaged)
+{
+    QStringList notes;
+    for (int n = 1; n <= 60; ++n)
+        notes << u"Nota %1"_s.arg(n);
+    TForm2* report = OpenReportWithNotes(notes.join(u'\n'));
+    ASSERT_NE(report, nullptr);
+    QCoreApplication::processEvents();
+    auto* preview = Find<TReportPreview>(report, "Preview");
+    ASSERT_TRUE(preview->Fitting());
+    const double fitted = preview->Zoom();
+    EXPECT_TRUE(preview->viewport()->rect().contains(preview->PageRect())) << "the whole page is in view";
+    EXPECT_NEAR(preview->PageRect().width() / double(preview->PageRect().height()), 760.0 / 842, 0.01);
+    const QRect view(preview->mapTo(report, QPoint(0, 0)), preview->size());
+    for (QAbstractButton* button : report->findChildren<QAbstractButton*>()) {
+        if (button->isVisible())
+            EXPECT_FALSE(QRect(button->mapTo(report, QPoint(0, 0)), button->size()).intersects(view))
+                << button->objectName().toStdString();
+    }
+
+    // The page as it prints: white paper on a darker ground, the text drawn.
+    const QImage shot = preview->viewport()->grab().toImage();
+    const QRect page = preview->PageRect();
+    EXPECT_EQ(shot.pixelColor(page.center().x(), page.bottom() - 5), QColor(Qt::white));
+    EXPECT_NE(shot.pixelColor(page.left() - 5, page.center().y()), QColor(Qt::white));
+
+    Click(Find<QToolButton>(report, "ZoomInButton"));
+    Click(Find<QToolButton>(report, "ZoomInButton"));
+    EXPECT_FALSE(preview->Fitting());
+    EXPECT_GT(preview->Zoom(), fitted);
+    EXPECT_GT(preview->verticalScrollBar()->maximum(), 0) << "a page larger than the view scrolls";
+    Click(Find<QToolButton>(report, "ZoomOutButton"));
+    EXPECT_LT(preview->Zoom(), TReportPreview::kMaxZoom);
+    Click(Find<QToolButton>(report, "FitButton"));
+    EXPECT_TRUE(preview->Fitting());
+    EXPECT_DOUBLE_EQ(preview->Zoom(), fitted);
+
+    // 9 + 60 lines: the second page begins with the 29th note.
+    auto* pageLabel = Find<QLabel>(report, "PageLabel");
+    EXPECT_EQ(pageLabel->text(), u"Página 1 de 2"_s);
+    EXPECT_FALSE(Find<QToolButton>(report, "PreviousPageButton")->isEnabled());
+    Click(Find<QToolButton>(report, "NextPageButton"));
+    EXPECT_EQ(report->CurrentPage(), 1);
+    EXPECT_EQ(pageLabel->text(), u"Página 2 de 2"_s);
+    EXPECT_EQ(PartsOf(report).PRText1->GetLines().value(0), u"Nota 29"_s);
+    EXPECT_EQ(Find<TPRLabel>(report, "PRLabel6")->Caption(), u"Página 2 de 2"_s);
+    EXPECT_FALSE(Find<QToolButton>(report, "NextPageButton")->isEnabled());
+    // Saving prints every page and leaves the preview where it was.
+    Save(report, "paged.pdf");
+    EXPECT_EQ(InfoField(ReadBack(Folder / "paged.pdf").Info, "Pages"), "2");
+    EXPECT_EQ(report->CurrentPage(), 1);
+
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report));
+    QTest::keyClick(report, Qt::Key_Escape);
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_EQ(report->windowTitle(), u"Reporte"_s);
+}
+
+TEST(ReportFileName, ProposedFromThePatientsName)
+{
+    const QString longName = QString(10000, u'a');
+    const QString eñes = QString(200, u'ñ'); // two bytes each
+    struct Case {
+        QString Name;
+        QString Proposed;
+    };
+    const Case cases[] = {
+        {u"Ana"_s, u"Ana.pdf"_s},
+        {u""_s, u"Reporte.pdf"_s},
+        {u"   "_s, u"Reporte.pdf"_s},
+        {u"  Ana López "_s, u"Ana López.pdf"_s},
+        {u"a/b\\c:d*e?f\"g<h>i|j"_s, u"a_b_c_d_e_f_g_h_i_j.pdf"_s},
+        {u"Ana\tLópez\n"_s, u"Ana_López.pdf"_s},
+        {u".oculto"_s, u"oculto.pdf"_s},
+        {u"..."_s, u"Reporte.pdf"_s},
+        {longName, QString(251, u'a') + u".pdf"_s},
+        {eñes, QString(125, u'ñ') + u".pdf"_s},
+        {QString(250, u'a') + u"😀"_s, QString(250, u'a') + u".pdf"_s}, // never half a character
+    };
+    for (const Case& c : cases) {
+        const QString proposed = ProposedReportFileName(c.Name);
+        EXPECT_EQ(proposed, c.Proposed) << c.Name.left(40).toStdString();
+        EXPECT_LE(proposed.toUtf8().size(), 255);
+    }
+}
+
+TEST(SaveDialog, OffersPdfFilesAndStartsInTheFolderUsedLast)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(u"Orvanta"_s, u"Orvanta"_s).clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const auto startsIn = [](const QString& folder) {
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(nullptr, u"Ana.pdf"_s, u"pdf"_s);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{u"Documentos PDF (*.pdf)"_s});
+        EXPECT_EQ(dialog->defaultSuffix(), u"pdf"_s);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Ana.pdf"_s);
+    };
+    startsIn(first);
+    const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "save_dialog_folder";
+    fs::create_directories(folder);
+    RememberSaveFolder(QString::fromStdString((folder / "Ana.pdf").string()));
+    startsIn(QString::fromStdString(folder.string()));
+    fs::remove_all(folder); // a folder that is gone: the first one again
+    startsIn(first);
+    QSettings(u"Orvanta"_s, u"Orvanta"_s).clear();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST(SaveFailure, ToldInTheUsersTerms)
+{
+    const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "save_failure";
+    fs::create_directories(folder / "carpeta.pdf");
+    const QString inFolder = QString::fromStdString((folder / "x.pdf").string());
+    struct Case {
+        QString Path;
+        int Error;
+        QString Says;
+    };
+    const Case cases[] = {
+        {inFolder, QFileDevice::ResourceError, u"el disco está lleno"_s},
+        {u"/nonexistent-dir/x.pdf"_s, QFileDevice::OpenError, u"la carpeta «/nonexistent-dir» no existe"_s},
+        {QString::fromStdString((folder / "carpeta.pdf").string()), QFileDevice::OpenError,
+         u"ya hay una carpeta con ese nombre"_s},
+        {inFolder, QFileDevice::WriteError, u"El sistema respondió: Unable to write"_s},
+    };
+    for (const Case& c : cases) {
+        const QString text = SaveFailureText(c.Path, c.Error, u"Unable to write"_s);
+        EXPECT_TRUE(text.startsWith(u"No se pudo guardar «"_s + c.Path + u"»"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.Says)) << text.toStdString();
+    }
 }
 
 TEST_F(ReportWindow, ClosingTheAssessmentWindowEndsTheProgram)

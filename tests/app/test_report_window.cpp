@@ -303,6 +303,21 @@ protected:
         return OpenReport();
     }
 
+    // "&PDF", with a file of other bytes already at `target` and "Sí" to replacing it.
+    TForm2* OpenReportOverAnEarlierFile(const fs::path& target)
+    {
+        std::ofstream(target, std::ios::binary) << "earlier report";
+        ReplaceAnswer = true;
+        return OpenReport();
+    }
+
+    // "No se pudo guardar «<the file in the test's folder>»...": the Spanish failure box.
+    void ExpectSaveFailure(const QString& error, const std::string& name, const QString& says) const
+    {
+        EXPECT_TRUE(error.startsWith(u"No se pudo guardar «"_s + PathIn(name) + u"»"_s)) << error.toStdString();
+        EXPECT_TRUE(error.contains(says)) << error.toStdString();
+    }
+
     QString PathIn(const std::string& name) const { return QString::fromStdString((Folder / name).string()); }
 
     fs::path Folder;
@@ -616,10 +631,8 @@ TEST_F(ReportWindow, ReplacingAFileAsksFirst)
 TEST_F(ReportWindow, ReadOnlyFolderStillTakesAWritableFile)
 {
     const fs::path target = Folder / "kept.pdf";
-    std::ofstream(target, std::ios::binary) << "earlier report";
-    TForm2* report = OpenReport();
+    TForm2* report = OpenReportOverAnEarlierFile(target);
     ASSERT_NE(report, nullptr);
-    ReplaceAnswer = true;
     {
         ReadOnlyPath readOnly(Folder);
         if (!readOnly.Usable())
@@ -632,9 +645,7 @@ TEST_F(ReportWindow, ReadOnlyFolderStillTakesAWritableFile)
         ReadOnlyPath readOnlyFile(target);
         Save(report, "kept.pdf");
         ASSERT_EQ(Errors.size(), 1u);
-        EXPECT_TRUE(Errors[0].startsWith(u"No se pudo guardar «"_s + PathIn("kept.pdf") + u"»"_s))
-            << Errors[0].toStdString();
-        EXPECT_TRUE(Errors[0].contains(u"no tiene permiso"_s)) << Errors[0].toStdString();
+        ExpectSaveFailure(Errors[0], "kept.pdf", u"no tiene permiso"_s);
         EXPECT_EQ(ReadBytes(target), earlier);
     }
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
@@ -648,10 +659,8 @@ TEST_F(ReportWindow, ReadOnlyFolderStillTakesAWritableFile)
 TEST_F(ReportWindow, AFailedWriteIsToldAndKeepsTheEarlierFile)
 {
     const fs::path target = Folder / "kept.pdf";
-    std::ofstream(target, std::ios::binary) << "earlier report";
-    TForm2* report = OpenReport();
+    TForm2* report = OpenReportOverAnEarlierFile(target);
     ASSERT_NE(report, nullptr);
-    ReplaceAnswer = true;
     {
         FileSizeLimit limit(1000);
         Save(report, "kept.pdf");
@@ -660,10 +669,8 @@ TEST_F(ReportWindow, AFailedWriteIsToldAndKeepsTheEarlierFile)
             Save(report, "kept.pdf");
     }
     ASSERT_FALSE(Errors.empty());
-    for (const QString& error : Errors) {
-        EXPECT_TRUE(error.startsWith(u"No se pudo guardar «"_s + PathIn("kept.pdf") + u"»"_s)) << error.toStdString();
-        EXPECT_TRUE(error.contains(u"File too large"_s)) << error.toStdString();
-    }
+    for (const QString& error : Errors)
+        ExpectSaveFailure(error, "kept.pdf", u"File too large"_s);
     EXPECT_EQ(ReadBytes(target), "earlier report");
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
     EXPECT_TRUE(report->SavedPath().isEmpty());
@@ -727,8 +734,9 @@ TEST_F(ReportWindow, NotesAreWrappedAndContinueOnFurtherPages)
             for (const char* part : {"Nombre del Paciente", "Dudas y sugerencias", "Programado en Vandrel"})
                 EXPECT_NE(pageText.find(part), std::string::npos) << part << " on page " << page;
         }
-        if (c.Pages == 1)
+        if (c.Pages == 1) {
             EXPECT_EQ(saved.Text.find("Página"), std::string::npos) << "one page carries no page number";
+        }
     }
 }
 
@@ -863,9 +871,10 @@ TEST_F(ReportWindow, ShowsTheWholePageFittedZoomedAndPaged)
     EXPECT_NEAR(preview->PageRect().width() / double(preview->PageRect().height()), 760.0 / 842, 0.01);
     const QRect view(preview->mapTo(report, QPoint(0, 0)), preview->size());
     for (QAbstractButton* button : report->findChildren<QAbstractButton*>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_FALSE(QRect(button->mapTo(report, QPoint(0, 0)), button->size()).intersects(view))
                 << button->objectName().toStdString();
+        }
     }
 
     // The page as it prints: white paper on a darker ground, the text drawn.

@@ -10,11 +10,10 @@ namespace {
 
 bool IsWhite(QRgb pixel) { return pixel == qRgb(255, 255, 255); }
 
-} // namespace
-
-TEST(ReportPreview, PageWithPanelLabelAndImage)
+// A panel at (50, 30), 300 x 200, holding a 16-point label "MMMM" at (10, 40), a red picture
+// stretched over (200, 100, 60, 40) and an item without a picture at (200, 20, 60, 40).
+TPRLayoutPanel* AddLabelAndPictures(TPRPage& page)
 {
-    TPRPage page;
     auto* panel = new TPRLayoutPanel(&page);
     panel->setGeometry(50, 30, 300, 200);
     auto* label = new TPRLabel(panel);
@@ -29,6 +28,15 @@ TEST(ReportPreview, PageWithPanelLabelAndImage)
     image->SetPicture(red);
     auto* empty = new TPRImage(panel);
     empty->setGeometry(200, 20, 60, 40);
+    return panel;
+}
+
+} // namespace
+
+TEST(ReportPreview, PageWithPanelLabelAndImage)
+{
+    TPRPage page;
+    AddLabelAndPictures(page);
 
     QImage shot(page.size(), QImage::Format_RGB32);
     page.render(&shot);
@@ -89,23 +97,10 @@ TEST(ReportPreview, PrintedLookLeavesOutTheDesignAids)
 {
     TPRPage page;
     page.resize(760, 842);
-    auto* panel = new TPRLayoutPanel(&page);
-    panel->setGeometry(50, 30, 300, 200);
-    auto* label = new TPRLabel(panel);
-    label->setGeometry(10, 40, 150, 30);
-    label->SetFontSize(16);
-    label->SetCaption(QStringLiteral("MMMM"));
+    TPRLayoutPanel* panel = AddLabelAndPictures(page);
     auto* text = new TPRText(panel);
     text->setGeometry(10, 120, 200, 60);
     text->SetLines({QStringLiteral("MMMM")});
-    auto* image = new TPRImage(panel);
-    image->setGeometry(200, 100, 60, 40);
-    TLoadedPicture red;
-    red.Image = QImage(3, 2, QImage::Format_RGB32);
-    red.Image.fill(Qt::red);
-    image->SetPicture(red);
-    auto* empty = new TPRImage(panel);
-    empty->setGeometry(200, 20, 60, 40);
     auto* grid = new TPRGridPanel(&page);
     grid->setGeometry(400, 30, 200, 100);
     grid->SetColCount(2);

@@ -13,6 +13,7 @@
 #include "PdfImages.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 
 #include <memory>
@@ -28,8 +29,9 @@ inline void UseOffscreenPlatform()
 class TReportWorkload {
 public:
     // Needs the application object; registers the PDF classes as start-up does. The patient's
-    // name is the worked example's unless another (UTF-8) is given.
-    explicit TReportWorkload(const char* patientName = "Ana")
+    // name is the worked example's unless another (UTF-8) is given; the notes are empty unless
+    // given.
+    explicit TReportWorkload(const char* patientName = "Ana", const QString& notes = {})
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
@@ -47,6 +49,7 @@ public:
         field("Edit5", "55");
         field("Edit6", "15");
         field("Edit7", "20");
+        FForm->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(notes);
         FForm->Button1Click();
         // The command shows the window; the workload only prints it.
         FReport = ComposeReport(*FForm);
@@ -57,6 +60,8 @@ public:
         FImage = FReport->findChild<TPRImage*>(QStringLiteral("PRImage1"));
     }
 
+    TForm1& Form() { return *FForm; }
+    TForm2& Window() { return *FReport; }
     TPReport& Driver() { return *FDriver; }
     TPRPage* Page() { return FPage; }
     const TPRText& TextBlock() const { return *FText; }

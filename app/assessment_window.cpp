@@ -180,6 +180,7 @@ TForm1::TForm1(QWidget* parent)
                                  ui->RadioButton9})
         connect(choice, &QRadioButton::clicked, this, userChange);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { FRegisterPatientId.reset(); });
 
     FormCreate();
 }
@@ -441,6 +442,7 @@ void TForm1::SaveVisitClick()
         reg.AddVisit(visit);
     }
     FUnsavedChanges = false;
+    FRegisterPatientId = patient->Id;
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, QStringLiteral("Visita guardada en el registro: %1, %2.")
                                     .arg(patient->Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
@@ -469,6 +471,7 @@ void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
         return;
     ShowVisitInWindow(*this, patient.Name, visit);
     FOpenedVisitMoment = visit.Moment;
+    FRegisterPatientId = patient.Id;
     FUnsavedChanges = false;
     raise();
     activateWindow();

@@ -53,6 +53,9 @@ public:
     // Until an input is changed, the report carries the visit's date.
     void ShowVisit(const TPatient& patient, const TVisit& visit);
     const std::optional<QDateTime>& OpenedVisitMoment() const { return FOpenedVisitMoment; }
+    // The patient of the register whose visit the window shows, opened or just saved; none once
+    // the name is changed. Its report adds the patient's progress.
+    const std::optional<qint64>& RegisterPatientId() const { return FRegisterPatientId; }
 
     // The patient register, opened when first needed.
     TRegisterSession& RegisterSession() { return *FRegisterSession; }
@@ -122,6 +125,7 @@ private:
     bool FResultsCurrent = false;
     bool FCentred = false;
     std::optional<QDateTime> FOpenedVisitMoment;
+    std::optional<qint64> FRegisterPatientId;
     // The user changed an input since the window was filled from a visit or saved as one.
     bool FUnsavedChanges = false;
     // The register window is declared after the session it shows, so it goes first.

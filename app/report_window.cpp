@@ -3,6 +3,9 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "progress_chart.h"
+#include "progress_page.h"
+#include "register_session.h"
 #include "ui_assessment_window.h"
 #include "ui_report_window.h"
 #include "window_placement.h"
@@ -553,6 +556,8 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     body += ResultLines(c, AForm.WeightText());
     body += AForm.MemoLines();
     AddTextPages(*report, body);
+    if (const std::optional<qint64> patient = AForm.RegisterPatientId())
+        AddProgressPage(*report, ProgressPoints(AForm.RegisterSession().Register().Visits(*patient)));
 
     report->show();
     return report;

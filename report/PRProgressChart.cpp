@@ -474,7 +474,7 @@ void TPRProgressChart::Print(TPRCanvas* ACanvas, const TRect& ARect)
     }
 }
 
-void TPRProgressChart::Paint(QPainter& Canvas)
+void TPRProgressChart::PaintContent(QPainter& Canvas)
 {
     TPdfDoc* doc = GetInternalDoc();
     if (!doc)

@@ -104,9 +104,7 @@ public:
     TProgressChartLayout Layout(TPdfCanvas* AMeasure) const;
 
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
-
-protected:
-    void Paint(QPainter& Canvas) override;
+    void PaintContent(QPainter& Canvas) override;
 
 private:
     TPdfCanvas* MeasuringCanvas(const char* AOperation) const;

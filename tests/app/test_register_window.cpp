@@ -304,6 +304,52 @@ TEST_F(RegisterWindow, ProgressChartFollowsTheChosenPatientAndItsVisits)
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }
 
+TEST_F(RegisterWindow, ReportOfAPatientWithVisitsEndsWithTheProgressPage)
+{
+    AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});
+    AddPatient(u"Josefa Ruiz"_s, {}, {61});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+
+    // An opened visit of a patient with three: the assessment page, then "Evolución".
+    OpenVisit(window, u"a-17"_s, 0, 1);
+    Click("Button3");
+    ASSERT_FALSE(Form2.isNull());
+    ASSERT_EQ(Form2->PageCount(), 2);
+    auto* chart = Find<TPRProgressChart>(Form2, "PRProgressChart");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Points().size(), 3u);
+    SaveAnswer = Path("jose.pdf");
+    Click(Find<QPushButton>(Form2, "Button1"));
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    const std::string file = (Folder / "jose.pdf").string();
+    EXPECT_EQ(RunTool("qpdf --check '" + file + "'").ExitCode, 0);
+    const std::string first = RunTool("pdftotext -f 1 -l 1 -layout '" + file + "' -").Output;
+    const std::string progress = RunTool("pdftotext -f 2 -l 2 -layout '" + file + "' -").Output;
+    EXPECT_EQ(first.find("Evolución"), std::string::npos);
+    EXPECT_NE(first.find("Estatura:"), std::string::npos) << first;
+    for (const QString& text : {u"Evolución"_s, u"Nombre del Paciente: José Pérez"_s, u"Página 2 de 2"_s,
+                                u"Calorías diarias"_s, ShortMoment(QDateTime(QDate(2026, 1, 12), QTime(8, 0)))})
+        EXPECT_NE(progress.find(text.toStdString()), std::string::npos) << text.toStdString() << "\n" << progress;
+    EXPECT_EQ(progress.find("Estatura:"), std::string::npos) << progress;
+    EXPECT_EQ(RunTool("mutool draw -q -o /dev/null '" + file + "'").ExitCode, 0);
+    // The page's only picture is the header's logo: the chart is drawn, not pasted.
+    const std::string pictures = RunTool("pdfimages -list -f 2 -l 2 '" + file + "'").Output;
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 3) << pictures;
+    EXPECT_NE(pictures.find("215   279"), std::string::npos) << pictures;
+
+    // One visit, or a name changed after opening: the report is the assessment alone.
+    OpenVisit(window, u"ruiz"_s, 0, 0);
+    Click("Button3");
+    EXPECT_EQ(Form2->PageCount(), 1);
+    EXPECT_EQ(Form2->findChild<TPRProgressChart*>(), nullptr);
+    OpenVisit(window, u"a-17"_s, 0, 0);
+    Type(In("Edit1"), u'x');
+    Click("Button3");
+    EXPECT_EQ(Form2->PageCount(), 1);
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
 TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
 {
     AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});

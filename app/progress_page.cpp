@@ -1,0 +1,40 @@
+#include "progress_page.h"
+
+#include "report_window.h"
+#include "ui_report_window.h"
+
+#include "PReport.h"
+
+void AddProgressPage(TForm2& AReport, std::vector<TProgressPoint> AVisits)
+{
+    if (AVisits.size() < 2)
+        return;
+    Ui::TForm2& r = AReport.Controls();
+    // The page's body goes where the assessment's text stands: below the header, above the
+    // footers.
+    const QRect body = r.PRText1->geometry();
+    const int bottom = std::min(r.PRLabel4->y(), r.PRLabel5->y()) - 4;
+    constexpr int headingHeight = 24;
+    constexpr int gap = 4;
+
+    auto* heading = new TPRLabel(r.PRLayoutPanel1);
+    heading->setObjectName(QStringLiteral("PRProgressHeading"));
+    heading->setGeometry(body.x(), body.y(), body.width(), headingHeight);
+    heading->SetFontSize(14);
+    heading->SetFontBold(true);
+    heading->SetCaption(QStringLiteral("Evolución"));
+
+    auto* chart = new TPRProgressChart(r.PRLayoutPanel1);
+    chart->setObjectName(QStringLiteral("PRProgressChart"));
+    const int chartTop = body.y() + headingHeight + gap;
+    chart->setGeometry(body.x(), chartTop, body.width(), bottom - chartTop);
+    chart->SetPoints(std::move(AVisits));
+
+    // Items of the other pages are switched off while this one shows, and these while they do.
+    const auto show = [heading, chart](bool AShown) {
+        heading->SetPrintable(AShown);
+        chart->SetPrintable(AShown);
+    };
+    show(false);
+    AReport.AddPage(show);
+}

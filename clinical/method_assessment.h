@@ -1,0 +1,80 @@
+// The assessment with a chosen method: the energy of the method (the program's chain, or a
+// published equation times the physical activity level), the energy for the patient's goal, the
+// grams that follow it, the healthy weight range and the classes of the body measures.
+#pragma once
+
+#include "anthropometry.h"
+#include "assessment.h"
+#include "energy_equations.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum TGoal { goMantener, goPerder, goGanar };
+
+// The fields beside the program's own inputs, in the order the window frames them.
+enum TMethodField { mfNone, mfPal, mfAdjustment, mfWaist, mfHip, mfBodyFat };
+
+// The accepted values of a field, both ends included.
+TInputRange MethodFieldRange(TMethodField field);
+// "PAL: escriba un número de 1,00 a 2,50, por ejemplo 1,60." with the given decimal separator.
+std::string MethodFieldMessage(TMethodField field, std::string_view decimalSeparator);
+
+// The physical activity level an activity choice stands for: Ligera 1.40, Moderada 1.60, Activa
+// 1.80, Muy activa 2.00. These sit inside the bands of FAO/WHO/UNU, Human energy requirements
+// (2004), table 5.1 (sedentary 1.40-1.69, active 1.70-1.99, vigorous 2.00-2.40) and of the IOM
+// Dietary Reference Intakes for energy (2005).
+double DefaultPal(TActivityLevel level);
+// kcal per day added for the goal unless the user sets another: 0, −500, +300.
+double DefaultAdjustment(TGoal goal);
+
+// What the user chose beside the program's own inputs.
+struct TMethodChoice {
+    TEnergyMethod Method = emDesign;
+    std::optional<double> Pal;          // none: DefaultPal of the activity level
+    TGoal Goal = goMantener;
+    std::optional<double> Adjustment;   // kcal/day; none: DefaultAdjustment of the goal
+    TBodyMeasures Measures;
+};
+
+// kcal of body weight per kg, to turn a daily energy difference into a weekly change.
+inline constexpr double kKcalPerKg = 7700;
+
+struct TGoalEnergy {
+    double Energy = 0;         // kcal per day for the goal
+    double Adjustment = 0;     // kcal per day asked for
+    bool Floored = false;      // the adjustment would have gone below the floor, which was taken
+    double WeeklyChange = 0;   // kg per week that Energy − total gives
+};
+
+// total + adjustment (no adjustment to keep the weight), never below `floor`.
+TGoalEnergy GoalEnergy(double total, double floor, TGoal goal, double adjustment);
+
+struct TMethodAssessment {
+    TAssessment Design;          // the program's own figures: ideal weight, chain, BMI
+    TEnergyMethod Method = emDesign;
+    bool HasRestingEnergy = false;   // false for the program's method, which shows its chain instead
+    double RestingEnergy = 0;    // kcal/day
+    double Pal = 0;
+    double TotalEnergy = 0;      // kcal/day: resting × PAL, or the program's final value
+    TGoalEnergy Goal;
+    TMacroGrams Grams;           // of the goal's energy
+    TWeightRange HealthyWeight;  // kg, BMI 18.5 to 24.9
+    TMeasureClasses Measures;
+    // False where the program's ideal weight is not positive (short children) and no equation
+    // gives the energy: no calories, no grams.
+    bool EnergyApplies = true;
+};
+
+// The first field of the choice out of its range, or mfNone. The PAL and the adjustment are only
+// checked where they are used (an equation's PAL, a goal other than keeping the weight).
+TMethodField CheckMethodChoice(const TMethodChoice& choice);
+
+// Why the chosen method cannot assess these inputs, in the user's words; empty when it can.
+std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice);
+
+// The whole assessment of inputs that pass CheckInputs, CheckMacroSplit and CheckMethodChoice and
+// that the method accepts (MethodRefusal empty).
+TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSplit& split,
+                                   const TMethodChoice& choice);

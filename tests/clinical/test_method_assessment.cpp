@@ -1,0 +1,219 @@
+// The assessment with a chosen method: activity level, goal with its floor, grams that follow the
+// goal, the healthy weight range and the classes of the body measures at their cut-offs.
+#include "method_assessment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TAssessmentInput WorkedExampleWoman()
+{
+    TAssessmentInput input;
+    input.Height = 160;
+    input.Age = 30;
+    input.SleepHours = 8;
+    input.Weight = 60;
+    input.Female = true;
+    input.Build = bdDelgada;
+    input.Activity = alLigera;
+    return input;
+}
+
+}  // namespace
+
+TEST(MethodAssessment, TheProgramsMethodKeepsItsChainAndGramsWhenTheWeightIsKept)
+{
+    const TMethodAssessment a = AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, {});
+    EXPECT_EQ(a.Method, emDesign);
+    EXPECT_FALSE(a.HasRestingEnergy);
+    EXPECT_NEAR(a.TotalEnergy, 1453.9531, 1e-4);
+    EXPECT_NEAR(a.Goal.Energy, 1453.9531, 1e-4);
+    EXPECT_FALSE(a.Goal.Floored);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 199.9186, 1e-4);
+    EXPECT_NEAR(a.Grams.Protein, 54.5232, 1e-4);
+    EXPECT_NEAR(a.Grams.Fat, 32.3101, 1e-4);
+    EXPECT_NEAR(a.Design.Energy.IdealWeight, 52.2441, 1e-4);
+    // BMI 18.5 and 24.9 at 1.60 m: 18.5 * 2.56 and 24.9 * 2.56.
+    EXPECT_NEAR(a.HealthyWeight.Low, 47.36, 1e-9);
+    EXPECT_NEAR(a.HealthyWeight.High, 63.744, 1e-9);
+}
+
+TEST(MethodAssessment, AnEquationTimesThePalGivesTheTotalAndTheGramsFollowIt)
+{
+    TMethodChoice choice;
+    choice.Method = emMifflinStJeor;
+    TMethodAssessment a = AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, choice);
+    EXPECT_TRUE(a.HasRestingEnergy);
+    EXPECT_NEAR(a.RestingEnergy, 1289, 1e-9);
+    EXPECT_DOUBLE_EQ(a.Pal, 1.4);  // "Ligera"
+    EXPECT_NEAR(a.TotalEnergy, 1804.6, 1e-9);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 248.1325, 1e-9);  // 0.55 * 1804.6 / 4
+    EXPECT_NEAR(a.Grams.Protein, 67.6725, 1e-9);        // 0.15 * 1804.6 / 4
+    EXPECT_NEAR(a.Grams.Fat, 40.102222, 1e-6);          // 0.20 * 1804.6 / 9
+
+    choice.Pal = 1.75;
+    a = AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, choice);
+    EXPECT_NEAR(a.TotalEnergy, 2255.75, 1e-9);
+
+    struct Case {
+        TActivityLevel Level;
+        double Pal;
+    };
+    for (const Case& c : {Case{alLigera, 1.40}, Case{alModerada, 1.60}, Case{alActiva, 1.80}, Case{alMuyActiva, 2.00}})
+        EXPECT_DOUBLE_EQ(DefaultPal(c.Level), c.Pal);
+}
+
+TEST(MethodAssessment, TheGoalNeverGoesBelowTheRestingEnergy)
+{
+    struct Case {
+        TGoal Goal;
+        double Adjustment;
+        double Energy;
+        bool Floored;
+        double WeeklyKg;
+    };
+    // Total 1804.6, floor 1289 (Mifflin-St Jeor for the worked example's woman).
+    const Case cases[] = {
+        {goMantener, -500, 1804.6, false, 0},
+        {goPerder, -500, 1304.6, false, -0.4545454545},     // -500 * 7 / 7700
+        {goPerder, -515.6, 1289, false, -0.4687272727},    // exactly at the floor
+        {goPerder, -1500, 1289, true, -0.4687272727},      // -515.6 * 7 / 7700
+        {goGanar, 300, 2104.6, false, 0.2727272727},
+    };
+    for (const Case& c : cases) {
+        const TGoalEnergy g = GoalEnergy(1804.6, 1289, c.Goal, c.Adjustment);
+        EXPECT_NEAR(g.Energy, c.Energy, 1e-9) << c.Adjustment;
+        EXPECT_EQ(g.Floored, c.Floored) << c.Adjustment;
+        EXPECT_NEAR(g.WeeklyChange, c.WeeklyKg, 1e-9) << c.Adjustment;
+    }
+    EXPECT_EQ(DefaultAdjustment(goMantener), 0);
+    EXPECT_EQ(DefaultAdjustment(goPerder), -500);
+    EXPECT_EQ(DefaultAdjustment(goGanar), 300);
+
+    // The program's method floors at its basal value: 1453.9531 - 500 is below 1149.3701.
+    TMethodChoice choice;
+    choice.Goal = goPerder;
+    const TMethodAssessment a = AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, choice);
+    EXPECT_TRUE(a.Goal.Floored);
+    EXPECT_NEAR(a.Goal.Energy, 1149.3701, 1e-4);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 158.0384, 1e-4);  // 0.55 * 1149.3701 / 4
+}
+
+TEST(MethodAssessment, RatiosAndWaistAtTheirCutOffs)
+{
+    struct RatioCase {
+        double Ratio;
+        const char* Class;
+    };
+    for (const RatioCase& c : {RatioCase{0.399, "bajo"}, RatioCase{0.4, "saludable"}, RatioCase{0.499, "saludable"},
+                               RatioCase{0.5, "riesgo aumentado"}, RatioCase{0.599, "riesgo aumentado"},
+                               RatioCase{0.6, "riesgo alto"}})
+        EXPECT_EQ(WaistToHeightClass(c.Ratio), c.Class) << c.Ratio;
+
+    struct SexCase {
+        double Value;
+        bool Female;
+        const char* Class;
+    };
+    for (const SexCase& c : {SexCase{0.899, false, "normal"}, SexCase{0.90, false, "riesgo aumentado"},
+                             SexCase{0.849, true, "normal"}, SexCase{0.85, true, "riesgo aumentado"}})
+        EXPECT_EQ(WaistToHipClass(c.Value, c.Female), c.Class) << c.Value;
+    for (const SexCase& c :
+         {SexCase{94, false, "normal"}, SexCase{94.1, false, "riesgo aumentado"}, SexCase{102, false, "riesgo aumentado"},
+          SexCase{102.1, false, "riesgo muy aumentado"}, SexCase{80, true, "normal"},
+          SexCase{80.1, true, "riesgo aumentado"}, SexCase{88, true, "riesgo aumentado"},
+          SexCase{88.1, true, "riesgo muy aumentado"}})
+        EXPECT_EQ(WaistClass(c.Value, c.Female), c.Class) << c.Value;
+
+    // Waist 80 and hip 100 cm at 160 cm and 60 kg with 30 % fat: 0.5, 0.8, 18 kg and 42 kg.
+    TBodyMeasures measures;
+    measures.Waist = 80;
+    measures.Hip = 100;
+    measures.BodyFat = 30;
+    const TMeasureClasses c = ClassifyMeasures(measures, true, 160, 60);
+    ASSERT_TRUE(c.WaistToHeight && c.WaistToHip && c.Waist && c.FatMass && c.LeanMass);
+    EXPECT_DOUBLE_EQ(c.WaistToHeight->Value, 0.5);
+    EXPECT_EQ(c.WaistToHeight->Class, "riesgo aumentado");
+    EXPECT_DOUBLE_EQ(c.WaistToHip->Value, 0.8);
+    EXPECT_EQ(c.WaistToHip->Class, "normal");
+    EXPECT_EQ(c.Waist->Class, "normal");
+    EXPECT_DOUBLE_EQ(*c.FatMass, 18);
+    EXPECT_DOUBLE_EQ(*c.LeanMass, 42);
+
+    const TMeasureClasses none = ClassifyMeasures({}, true, 160, 60);
+    EXPECT_FALSE(none.WaistToHeight || none.WaistToHip || none.Waist || none.FatMass || none.LeanMass);
+    measures.Waist.reset();
+    EXPECT_FALSE(ClassifyMeasures(measures, true, 160, 60).WaistToHip);  // a hip alone gives no ratio
+}
+
+TEST(MethodAssessment, FieldsOutOfRangeAreNamedWithTheirRange)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        TEnergyMethod Method;
+        TGoal Goal;
+        std::optional<double> Pal, Adjustment, Waist, Hip, Fat;
+        TMethodField Expected;
+    };
+    const Case cases[] = {
+        {emMifflinStJeor, goPerder, 1.0, -1500.0, 30.0, 40.0, 3.0, mfNone},
+        {emMifflinStJeor, goGanar, 2.5, 1500.0, 250.0, 250.0, 70.0, mfNone},
+        {emMifflinStJeor, goMantener, {}, {}, {}, {}, {}, mfNone},
+        {emMifflinStJeor, goMantener, 0.99, {}, {}, {}, {}, mfPal},
+        {emMifflinStJeor, goMantener, 2.51, {}, {}, {}, {}, mfPal},
+        {emMifflinStJeor, goMantener, nan, {}, {}, {}, {}, mfPal},
+        {emDesign, goMantener, 9.0, {}, {}, {}, {}, mfNone},          // the program's method has no PAL
+        {emDesign, goPerder, {}, -1501.0, {}, {}, {}, mfAdjustment},
+        {emDesign, goMantener, {}, -1501.0, {}, {}, {}, mfNone},      // keeping the weight adjusts nothing
+        {emDesign, goGanar, {}, 1501.0, {}, {}, {}, mfAdjustment},
+        {emDesign, goMantener, {}, {}, 29.9, {}, {}, mfWaist},
+        {emDesign, goMantener, {}, {}, 250.1, 20.0, 1.0, mfWaist},
+        {emDesign, goMantener, {}, {}, {}, 39.9, {}, mfHip},
+        {emDesign, goMantener, {}, {}, {}, {}, 2.9, mfBodyFat},
+        {emDesign, goMantener, {}, {}, {}, {}, 70.1, mfBodyFat},
+    };
+    for (const Case& c : cases) {
+        TMethodChoice choice;
+        choice.Method = c.Method;
+        choice.Goal = c.Goal;
+        choice.Pal = c.Pal;
+        choice.Adjustment = c.Adjustment;
+        choice.Measures = {c.Waist, c.Hip, c.Fat};
+        EXPECT_EQ(CheckMethodChoice(choice), c.Expected) << &c - cases;
+    }
+
+    struct MessageCase {
+        TMethodField Field;
+        const char* Expected;
+    };
+    const MessageCase messages[] = {
+        {mfPal, "PAL: escriba un número de 1,00 a 2,50, por ejemplo 1,60."},
+        {mfAdjustment, "Ajuste: escriba un número de -1500 a 1500 kcal/día, por ejemplo -500."},
+        {mfWaist, "Cintura: escriba un número de 30 a 250 cm, por ejemplo 84,5."},
+        {mfHip, "Cadera: escriba un número de 40 a 250 cm, por ejemplo 98."},
+        {mfBodyFat, "Grasa corporal: escriba un número de 3 a 70 %, por ejemplo 28,5."},
+        {mfNone, ""},
+    };
+    for (const MessageCase& m : messages)
+        EXPECT_EQ(MethodFieldMessage(m.Field, ","), m.Expected);
+}
+
+TEST(MethodAssessment, AMethodOutsideItsAgesOrWithoutTheFatIsRefused)
+{
+    TAssessmentInput child = WorkedExampleWoman();
+    child.Age = 12;
+    TMethodChoice choice;
+    choice.Method = emHenry;
+    EXPECT_EQ(MethodRefusal(child, choice),
+              "Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. Elija otro método.");
+    choice.Method = emDesign;
+    EXPECT_EQ(MethodRefusal(child, choice), "");
+    choice.Method = emCunningham;
+    EXPECT_NE(MethodRefusal(WorkedExampleWoman(), choice).find("falta el porcentaje de grasa"), std::string::npos);
+    choice.Measures.BodyFat = 30;
+    EXPECT_EQ(MethodRefusal(WorkedExampleWoman(), choice), "");
+    EXPECT_NEAR(AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, choice).RestingEnergy, 1424, 1e-9);
+}

@@ -41,12 +41,12 @@ QList<TPatient> ReadPatients(TRegisterEngine& engine, QSqlQuery& query, const QS
 // The patient's fields in the order of the insert and update statements' first placeholders.
 void BindPatient(QSqlQuery& query, const TPatient& patient)
 {
-    query.addBindValue(NonNullText(patient.Name));
+    query.addBindValue(NonNullText(StoredName(patient.Name)));
     query.addBindValue(SearchKey(patient.Name));
     query.addBindValue(patient.Female);
     query.addBindValue(patient.BirthDate.isValid() ? QVariant(patient.BirthDate.toString(Qt::ISODate))
                                                    : QVariant(QMetaType::fromType<QString>()));
-    query.addBindValue(NonNullText(patient.RecordNumber));
+    query.addBindValue(NonNullText(StoredName(patient.RecordNumber)));
     query.addBindValue(SearchKey(patient.RecordNumber));
 }
 
@@ -184,6 +184,8 @@ qint64 TPatientRegister::AddPatient(TPatient& patient)
     TWriteTransaction transaction(*FEngine, SavePatientAction);
     const qint64 id = InsertPatient(*FEngine, patient, SavePatientAction);
     transaction.Commit();
+    patient.Name = StoredName(patient.Name);
+    patient.RecordNumber = StoredName(patient.RecordNumber);
     return patient.Id = id;
 }
 
@@ -217,6 +219,8 @@ qint64 TPatientRegister::AddPatientWithVisit(TPatient& patient, TVisit& visit)
     const qint64 patientId = InsertPatient(*FEngine, patient, SaveVisitAction);
     const qint64 visitId = InsertVisit(*FEngine, visit, patientId);
     transaction.Commit();
+    patient.Name = StoredName(patient.Name);
+    patient.RecordNumber = StoredName(patient.RecordNumber);
     patient.Id = visit.PatientId = patientId;
     return visit.Id = visitId;
 }

@@ -118,10 +118,12 @@ public:
     // Patients with this name, accents, case and surrounding blanks ignored.
     QList<TPatient> PatientsNamed(const QString& name) const;
     std::optional<TPatient> Patient(qint64 id) const;
-    qint64 AddPatient(TPatient& patient);                      // sets patient.Id
+    // Names and record numbers are stored trimmed, their blanks collapsed, composed (NFC); the
+    // patient given is set to the stored form and its id.
+    qint64 AddPatient(TPatient& patient);
     void UpdatePatient(const TPatient& patient);
 
-    // Each save is one durable transaction; it sets visit.Id (and patient.Id).
+    // Each save is one durable transaction; it sets visit.Id (and patient.Id and stored form).
     qint64 AddVisit(TVisit& visit);
     qint64 AddPatientWithVisit(TPatient& patient, TVisit& visit);
     QList<TVisitSummary> Visits(qint64 patientId) const;       // oldest first

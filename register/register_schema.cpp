@@ -2,6 +2,7 @@
 
 #include "register_engine.h"
 #include "search_key.h"
+#include "visit_columns.h"
 
 #include <QStringList>
 
@@ -88,9 +89,32 @@ void AddSearchKeys(TRegisterEngine& engine)
     RunScript(engine, {QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key, record_key)")});
 }
 
+// Version 3: names and record numbers stored trimmed, blanks collapsed and composed (NFC), and
+// every search key computed again with the folding that also covers compatibility forms, full
+// case folding and letters such as "ł" or "ø".
+void FoldKeysAgain(TRegisterEngine& engine)
+{
+    QSqlQuery patients = PrepareStatement(engine, QStringLiteral("SELECT id, name, record_number FROM patients"), Action);
+    ExecStatement(engine, patients, Action);
+    QSqlQuery update = PrepareStatement(
+        engine,
+        QStringLiteral("UPDATE patients SET name = ?, name_key = ?, record_number = ?, record_key = ? WHERE id = ?"),
+        Action);
+    while (patients.next()) {
+        const QString name = StoredName(patients.value(1).toString());
+        const QString record = StoredName(patients.value(2).toString());
+        update.bindValue(0, NonNullText(name));
+        update.bindValue(1, SearchKey(name));
+        update.bindValue(2, NonNullText(record));
+        update.bindValue(3, SearchKey(record));
+        update.bindValue(4, patients.value(0));
+        ExecStatement(engine, update, Action);
+    }
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
-    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys};
+    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys, FoldKeysAgain};
     return steps;
 }
 

@@ -19,6 +19,8 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-wqy-zenhei
   ghostscript python3
+  # ICU folds the register's search keys (full case folding, compatibility forms).
+  libicu-dev
 )
 
 missing=()

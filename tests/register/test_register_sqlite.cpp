@@ -149,6 +149,37 @@ TEST(RegisterSqliteMigration, AFirstVersionRegisterIsMigratedWithItsData)
               TPatientRegister::LatestSchemaVersion());
 }
 
+// A register of the second version: names kept as typed, keys folded without compatibility forms,
+// full case folding or letters such as "ł"; opening stores the names trimmed and composed and
+// folds every key again.
+TEST(RegisterSqliteMigration, ASecondVersionRegisterGetsItsNamesTrimmedAndItsKeysFoldedAgain)
+{
+    SqlitePlace place;
+    TPatient lucja{0, QStringLiteral("Łucja"), true, {}, QStringLiteral("R-1")};
+    place.Open()->AddPatient(lucja);
+    {
+        RawSqlite raw(place.File());
+        raw.Exec(QString::fromUtf8("UPDATE patients SET name = '  Łucja   Straße\u00a0', name_key = 'łucja straße',"
+                                   " record_number = ' R-1 ', record_key = 'r-1'"));
+        raw.Exec(QString::fromUtf8("INSERT INTO patients (name, name_key, female, birth_date, record_number, record_key)"
+                                   " VALUES ('Pen\u0303a ﬁona', 'pena ﬁona', 0, NULL, '', '')"));
+        raw.Exec(QStringLiteral("PRAGMA user_version = 2"));
+    }
+
+    const auto reg = place.Open();
+    const QList<TPatient> found = reg->FindPatients(QStringLiteral("lucja strasse"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].Name, QString::fromUtf8("Łucja Straße"));
+    EXPECT_EQ(found[0].RecordNumber, QStringLiteral("R-1"));
+    const QList<TPatient> pena = reg->FindPatients(QStringLiteral("pena fiona"));
+    ASSERT_EQ(pena.size(), 1);
+    EXPECT_EQ(pena[0].Name, QString::fromUtf8("Pe\u00f1a ﬁona"));
+    RawSqlite raw(place.File());
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT name_key FROM patients WHERE id = %1").arg(lucja.Id)).toString(),
+              QStringLiteral("lucja strasse"));
+    EXPECT_GE(raw.Value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+}
+
 TEST_F(RegisterSqlite, ANewerRegisterOrAFileThatIsNoRegisterIsRefusedUntouched)
 {
     Register.reset();

@@ -119,6 +119,37 @@ TEST_P(RegisterStore, SearchIgnoresAccentsCaseAndBlanksAndTakesWildcardsLiterall
               QStringList({QStringLiteral("Ana_Belén"), QStringLiteral("Ángel Álvarez")}));
 }
 
+TEST_P(RegisterStore, NamesAreStoredTrimmedAndComposedAndFoundAsTyped)
+{
+    struct Case {
+        const char* Given;
+        const char* Stored;
+        const char* Typed;
+    };
+    const std::vector<Case> cases{
+        {"  Łucja   Wiśniewska ", "Łucja Wiśniewska", "lucja wisniewska"},
+        {"Ole Øre", "Ole Øre", "ore"},
+        {"Hans Straße", "Hans Straße", "strasse"},
+        {"Ayşe Yılmaz", "Ayşe Yılmaz", "yilmaz"},
+        {"Ærø Œdipe", "Ærø Œdipe", "aero oedipe"},
+        {"ﬁona", "ﬁona", "FIONA"},
+        {"ＡＢＣ", "ＡＢＣ", "abc"},
+        {"Ǆemal", "Ǆemal", "dzemal"},
+        {"Ana Pen\u0303a", "Ana Pe\u00f1a", "peña"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Given);
+        TPatient patient = Add(QString::fromUtf8(c.Given), QStringLiteral("  HC 1 "));
+        EXPECT_EQ(patient.Name, QString::fromUtf8(c.Stored));
+        const std::optional<TPatient> stored = Register->Patient(patient.Id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Name, QString::fromUtf8(c.Stored));
+        EXPECT_EQ(stored->RecordNumber, QStringLiteral("HC 1"));
+        EXPECT_EQ(Names(Register->FindPatients(QString::fromUtf8(c.Typed))), QStringList{QString::fromUtf8(c.Stored)});
+        Register->DeletePatient(patient.Id);
+    }
+}
+
 TEST_P(RegisterStore, PatientsNamedMatchesTheWholeNameOnlyAndFollowsRenames)
 {
     const TPatient first = Add(QStringLiteral("María José Núñez"), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 #include "application.h"
 #include "assessment_window.h"
+#include "batch_screening.h"
 #include "register_settings.h"
 
 #include "PdfFonts.h"
@@ -7,10 +8,20 @@
 
 #include <QIcon>
 
+#include <iostream>
 #include <memory>
 
 int main(int argc, char** argv)
 {
+    // "orvanta --lote ENTRADA.csv SALIDA.csv" screens a file of children without any window.
+    if (argc >= 2 && argv[1] == BatchOption) {
+        if (argc != 4) {
+            std::cerr << "Uso: orvanta --lote ENTRADA.csv SALIDA.csv\n";
+            return 2;
+        }
+        return RunBatchScreening(argv[2], argv[3], std::cout, std::cerr);
+    }
+
     // The PDF writer's class registry gets its entries before anything else runs.
     PdfRegisterStandardFonts();
     PdfRegisterImageCreators();

@@ -100,8 +100,9 @@ public:
     void SetChartHeight(int Value);
 
     // The drawing for the item's size, with texts measured by the PDF metrics on AMeasure
-    // (a canvas whose font and spacing it may change; a virtual one writes nothing).
-    TProgressChartLayout Layout(TPdfCanvas* AMeasure) const;
+    // (a canvas whose font and spacing it may change; a virtual one writes nothing). Print and
+    // PaintContent draw what it gives, so a chart of other data overrides it alone.
+    virtual TProgressChartLayout Layout(TPdfCanvas* AMeasure) const;
 
     void Print(TPRCanvas* ACanvas, const TRect& ARect) override;
     void PaintContent(QPainter& Canvas) override;

@@ -30,7 +30,10 @@ for p in libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libjpeg62-turbo fonts-libe
   echo "$depends" | grep -q "$p" || fail "package does not depend on $p"
 done
 contents=$(dpkg-deb --contents "$deb")
-for f in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop ./usr/share/icons/hicolor/256x256/apps/orvanta.png; do
+for f in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop ./usr/share/icons/hicolor/256x256/apps/orvanta.png \
+         ./usr/share/doc/orvanta/copyright; do
   echo "$contents" | grep -q " $f\$" || fail "package lacks $f"
 done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orvanta/copyright | grep -q 'Copyright: (c) UNICEF' \
+  || fail "the package's copyright file lacks the notice of the growth tables"
 echo "install tree and package are complete"

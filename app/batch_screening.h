@@ -1,0 +1,47 @@
+// Batch screening of children without a window: "orvanta --lote ENTRADA.csv SALIDA.csv" reads one
+// child per row and writes every row back with its age in months, BMI, BMI-for-age z-score,
+// percentile, class and a Spanish warning. Standard C++ only; rows are streamed, so memory stays
+// flat whatever the number of rows.
+//
+// Input: UTF-8 (with or without byte-order mark), "," or ";" between fields (the header line
+// decides), numbers with a decimal point or comma. Columns, in any order and among any others,
+// which are carried through: sexo (M or 1 masculino, F or 2 femenino), fecha_nacimiento and
+// fecha_medicion (aaaa-mm-dd or dd/mm/aaaa), peso (kg), talla (cm), and optionally edema (s/n)
+// and medicion (acostado/de pie).
+//
+// Output: UTF-8 with a byte-order mark, records ending in CRLF, the input's separator, the
+// decimal comma when the separator is ";" and the point otherwise. Text that a spreadsheet would
+// take for a formula (starting with "=", "+", "-", "@", tab or CR, and not a number) gets a
+// leading apostrophe. A row's fault never stops the file.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+struct TBatchSummary {
+    std::int64_t Read = 0;      // data rows (blank lines are not rows)
+    std::int64_t Computed = 0;  // with a z-score and no warning
+    std::int64_t Flagged = 0;   // with a z-score marked implausible
+    std::int64_t Refused = 0;   // no z-score: a missing or bad field, age outside, oedema
+};
+
+// Screens the rows of `in` into `out`. Never throws for what the rows hold.
+TBatchSummary ScreenCsv(std::istream& in, std::ostream& out);
+
+// "Filas leídas: 3; calculadas: 1; con aviso: 1; rechazadas: 1"
+std::string BatchSummaryText(const TBatchSummary& summary);
+
+// The command: reads `input`, writes `output` (replaced as a whole once complete, readable by the
+// owner only), prints the summary line on `report` and failures on `errors`. Exit status 0 unless
+// a file cannot be read or written.
+int RunBatchScreening(const std::string& input, const std::string& output, std::ostream& report,
+                      std::ostream& errors);
+
+// The text as a spreadsheet may show it safely: a leading apostrophe before "=", "+", "-", "@",
+// tab and CR, except for numbers ("-3,5").
+std::string SpreadsheetSafeText(std::string_view text);
+
+// "--lote"
+inline constexpr std::string_view BatchOption = "--lote";

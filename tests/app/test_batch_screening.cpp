@@ -1,0 +1,223 @@
+// Batch screening: rows in, every row out with its BMI-for-age, through real files. Expected
+// z-scores are worked from WHO's L, M, S by hand (interpolated between whole months).
+#include "batch_screening.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Bom = "\xEF\xBB\xBF";
+
+std::string Screen(const std::string& input, TBatchSummary* summary = nullptr)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    const TBatchSummary result = ScreenCsv(in, out);
+    if (summary)
+        *summary = result;
+    return out.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "every record ends in CRLF";
+    return lines;
+}
+
+TEST(BatchScreeningTest, EachRowGetsItsResultOrItsReasonInSpanish)
+{
+    // Semicolons and decimal commas, as a Spanish spreadsheet saves them; dates in both forms.
+    const std::string input =
+        "nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla;edema;medicion\n"
+        "Ana;F;15/03/2018;15/12/2026;30,5;128,0;n;\n"
+        "Luis;1;2020-01-01;2025-02-01;18;100;;\n"
+        "Bebé;2;2026-06-01;09/09/2026;5;55;;de pie\n"
+        "Eva;femenino;2007-12-16;2026-12-15;50;160;;\n"
+        "Muy alto;M;2020-01-01;2025-02-01;30;100;;\n"
+        "Con edema;F;2018-03-15;2026-12-15;30;128;s;\n"
+        "Mayor;F;2007-01-01;2026-12-15;50;160;;\n"
+        "Antes;M;2026-12-15;2026-12-01;3;50;;\n"
+        "Fecha imposible;M;2019-02-30;2026-12-15;20;110;;\n"
+        "Sin peso;M;2019-02-28;2026-12-15;;110;;\n"
+        "Sexo raro;X;2019-02-28;2026-12-15;20;110;;\n"
+        "Peso cero;M;2019-02-28;2026-12-15;0;110;;\n"
+        "Dos comas;M;2019-02-28;2026-12-15;20,5,1;110;;\n"
+        "Edema raro;M;2019-02-28;2026-12-15;20;110;quizás;\n"
+        "Postura rara;M;2024-02-28;2026-12-15;12;85;;sentado\n";
+    TBatchSummary summary;
+    const std::vector<std::string> lines = Lines(Screen(input, &summary));
+    const std::vector<std::string> expected = {
+        Bom + "nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla;edema;medicion;"
+              "edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso",
+        // 3,197 days = 105.03 months; BMI 18.6157 gives z 1.1701, percentile 87.9.
+        "Ana;F;15/03/2018;15/12/2026;30,5;128,0;n;;105,03;18,62;1,17;87,9;sobrepeso;",
+        // 1,858 days = 61.04 months; BMI 18.0 gives z 1.8498 (1.85 at exactly 61 months).
+        "Luis;1;2020-01-01;2025-02-01;18;100;;;61,04;18,00;1,85;96,8;sobrepeso;",
+        // 100 days, measured standing: 55.7 cm, BMI 16.1161, z -0.2336 (2006 standards).
+        "Bebé;2;2026-06-01;09/09/2026;5;55;;de pie;3,29;16,12;-0,23;40,8;normal;",
+        // 6,939 days = 227.98 months: still within the reference.
+        "Eva;femenino;2007-12-16;2026-12-15;50;160;;;227,98;19,53;-0,66;25,3;normal;",
+        // BMI 30 at 61 months: z 8.15, shown but not classified.
+        "Muy alto;M;2020-01-01;2025-02-01;30;100;;;61,04;30,00;8,15;> 99,9;;"
+        "valor improbable: revise peso y talla",
+        "Con edema;F;2018-03-15;2026-12-15;30;128;s;;105,03;18,31;;;;edema: no se calcula el IMC para la edad",
+        "Mayor;F;2007-01-01;2026-12-15;50;160;;;239,44;;;;;edad fuera de la referencia: de 0 a menos de 229 meses",
+        "Antes;M;2026-12-15;2026-12-01;3;50;;;;;;;;la fecha de medición es anterior a la de nacimiento",
+        "Fecha imposible;M;2019-02-30;2026-12-15;20;110;;;;;;;;"
+        "la fecha de nacimiento no es válida: «2019-02-30»",
+        "Sin peso;M;2019-02-28;2026-12-15;;110;;;93,54;;;;;falta el peso",
+        "Sexo raro;X;2019-02-28;2026-12-15;20;110;;;93,54;;;;;el sexo no es válido: «X»",
+        "Peso cero;M;2019-02-28;2026-12-15;0;110;;;93,54;;;;;peso fuera de rango (0,5 a 250 kg)",
+        "Dos comas;M;2019-02-28;2026-12-15;20,5,1;110;;;93,54;;;;;el peso no es válido: «20,5,1»",
+        "Edema raro;M;2019-02-28;2026-12-15;20;110;quizás;;93,54;;;;;"
+        "valor de edema (s o n) no reconocido: «quizás»",
+        "Postura rara;M;2024-02-28;2026-12-15;12;85;;sentado;33,54;;;;;"
+        "valor de medición (acostado o de pie) no reconocido: «sentado»",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    EXPECT_EQ(summary.Read, 15);
+    EXPECT_EQ(summary.Computed, 4);
+    EXPECT_EQ(summary.Flagged, 1);
+    EXPECT_EQ(summary.Refused, 10);
+    EXPECT_EQ(BatchSummaryText(summary), "Filas leídas: 15; calculadas: 4; con aviso: 1; rechazadas: 10");
+}
+
+TEST(BatchScreeningTest, CommasBomQuotesAndColumnsInAnyOrderAreCarriedThrough)
+{
+    // Comma-separated with decimal points, a byte-order mark, CRLF, a quoted name holding the
+    // separator and a line break, accented and capitalised headings, a missing trailing field,
+    // a row with one field too many, a blank line, and no final line end.
+    const std::string input = Bom +
+        "Talla,Peso,Fecha medición,Fecha_Nacimiento,SEXO,escuela\r\n"
+        "128.0,30.5,2026-12-15,2018-03-15,F,\"Escuela \"\"Sol\"\", Lima\nsede 2\"\r\n"
+        "\r\n"
+        "128,30,2026-12-15,2018-03-15,M\r\n"
+        "128,30,5,2026-12-15,2018-03-15,M,Norte";
+    TBatchSummary summary;
+    const std::vector<std::string> lines = Lines(Screen(input, &summary));
+    const std::vector<std::string> expected = {
+        Bom + "Talla,Peso,Fecha medición,Fecha_Nacimiento,SEXO,escuela,"
+              "edad_meses,imc,z_imc_edad,percentil,clasificacion,aviso",
+        "128.0,30.5,2026-12-15,2018-03-15,F,\"Escuela \"\"Sol\"\", Lima\nsede 2\",105.03,18.62,1.17,87.9,sobrepeso,",
+        // BMI 18.3105 for a boy of 105.03 months: z 1.2421, percentile 89.3.
+        "128,30,2026-12-15,2018-03-15,M,,105.03,18.31,1.24,89.3,sobrepeso,",
+        // An unquoted decimal comma in a comma file shifts the fields: refused, all kept.
+        "128,30,5,2026-12-15,2018-03-15,M,,,,,,la fila tiene 7 campos y el encabezado 6; "
+        "el sexo no es válido: «2018-03-15»; la fecha de medición no es válida: «5»,Norte",
+    };
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+    EXPECT_EQ(summary.Read, 3);
+    EXPECT_EQ(summary.Refused, 1);
+}
+
+TEST(BatchScreeningTest, AMissingColumnRefusesEveryRowAndSaysWhich)
+{
+    const std::vector<std::string> lines = Lines(Screen("sexo;peso;talla\nF;30;128\n"));
+    ASSERT_EQ(lines.size(), 2u);
+    // The warnings are joined by "; ", so in a semicolon file the field is quoted.
+    EXPECT_EQ(lines[1], "F;30;128;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\"");
+    EXPECT_EQ(Lines(Screen("")).size(), 1u);
+}
+
+TEST(BatchScreeningTest, TextThatASpreadsheetWouldRunGetsAnApostrophe)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"=HIPERVINCULO(\"x\")", "'=HIPERVINCULO(\"x\")"},
+        {"+34 600", "'+34 600"},
+        {"-", "'-"},
+        {"@SUMA", "'@SUMA"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {"-3", "-3"},
+        {"-3,5", "-3,5"},
+        {"+2.25", "+2.25"},
+        {"Ana", "Ana"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadsheetSafeText(c.text), c.expected) << c.text;
+    const std::vector<std::string> lines =
+        Lines(Screen("nombre,sexo\n=1+1,M\n"));
+    EXPECT_EQ(lines[1].substr(0, 9), "'=1+1,M,,");
+}
+
+class BatchScreeningFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = fs::path(ORVANTA_TEST_TMP) / ("batch_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(FDir);
+        fs::create_directories(FDir);
+    }
+
+    static void Write(const fs::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    static std::string Read(const fs::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path FDir;
+};
+
+TEST_F(BatchScreeningFileTest, WritesTheWholeFileForTheOwnerAndPrintsOneSummaryLine)
+{
+    const fs::path input = FDir / "entrada.csv";
+    const fs::path output = FDir / "salida.csv";
+    Write(input, "sexo;fecha_nacimiento;fecha_medicion;peso;talla\nF;2018-03-15;2026-12-15;30,5;128\nM;;;;\n");
+    Write(output, "una salida anterior");
+    std::ostringstream report, errors;
+    EXPECT_EQ(RunBatchScreening(input.string(), output.string(), report, errors), 0);
+    EXPECT_EQ(report.str(), "Filas leídas: 2; calculadas: 1; con aviso: 0; rechazadas: 1\n");
+    EXPECT_EQ(errors.str(), "");
+    const std::string written = Read(output);
+    EXPECT_EQ(written.substr(0, 3), Bom);
+    EXPECT_NE(written.find("105,03;18,62;1,17;87,9;sobrepeso;\r\n"), std::string::npos);
+    EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // Nothing is left beside the output.
+    EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 2);
+}
+
+TEST_F(BatchScreeningFileTest, AFileThatCannotBeReadOrWrittenGivesStatusOneAndKeepsTheOldOutput)
+{
+    const fs::path input = FDir / "entrada.csv";
+    const fs::path output = FDir / "salida.csv";
+    Write(input, "sexo\nM\n");
+    Write(output, "una salida anterior");
+    std::ostringstream report, errors;
+    EXPECT_EQ(RunBatchScreening((FDir / "no_existe.csv").string(), output.string(), report, errors), 1);
+    EXPECT_NE(errors.str().find("No se pudo leer el archivo de entrada"), std::string::npos);
+    EXPECT_EQ(RunBatchScreening(input.string(), (FDir / "no_hay" / "salida.csv").string(), report, errors), 1);
+    EXPECT_NE(errors.str().find("No se pudo escribir el archivo de salida"), std::string::npos);
+    // The input named as the output is refused before anything is written.
+    EXPECT_EQ(RunBatchScreening(input.string(), input.string(), report, errors), 1);
+    EXPECT_EQ(Read(input), "sexo\nM\n");
+    EXPECT_EQ(Read(output), "una salida anterior");
+    EXPECT_EQ(report.str(), "");
+}
+
+}  // namespace

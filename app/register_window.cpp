@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_calculation.h"
 #include "dialogs.h"
+#include "growth_chart_view.h"
 #include "progress_chart.h"
 #include "register_session.h"
 #include "register_settings_dialog.h"
@@ -46,6 +47,9 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     ui->setupUi(this);
     FProgressChart = new TProgressChartView(ui->ChartArea);
     ui->ChartArea->layout()->addWidget(FProgressChart);
+    FGrowthChart = new TGrowthChartView(ui->ChartArea);
+    ui->ChartArea->layout()->addWidget(FGrowthChart);
+    FGrowthChart->hide();
     ui->VisitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->Splitter->setStretchFactor(1, 1);
 
@@ -145,6 +149,14 @@ void TRegisterWindow::ShowPatients(const QList<TPatient>& patients, std::optiona
     ShowVisits();
 }
 
+void TRegisterWindow::ShowChildGrowth(const std::optional<TChildGrowth>& growth)
+{
+    if (growth)
+        FGrowthChart->SetGrowth(*growth);
+    FGrowthChart->setVisible(growth.has_value());
+    FProgressChart->setVisible(!growth);
+}
+
 void TRegisterWindow::ShowVisits()
 {
     const TPatient* patient = CurrentPatient();
@@ -159,6 +171,7 @@ void TRegisterWindow::ShowVisits()
         visits = FSession.Register().Visits(patient->Id);
     FVisits = visits;
     FProgressChart->SetPoints(ProgressPoints(FVisits));
+    ShowChildGrowth(patient ? ChildGrowth(*patient, FVisits, QLocale::system()) : std::nullopt);
     ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
     int row = 0;
     for (const TVisitSummary& visit : FVisits) {

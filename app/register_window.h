@@ -13,6 +13,8 @@ namespace Ui {
 class TRegisterWindow;
 }
 class TRegisterSession;
+class TGrowthChartView;
+struct TChildGrowth;
 class TProgressChartView;
 
 class TRegisterWindow : public QWidget {
@@ -29,6 +31,8 @@ public:
     QWidget* ChartArea() const;
     // The chosen patient's weight and BMI over the visits, in the chart area.
     TProgressChartView* ProgressChart() const { return FProgressChart; }
+    // A child's BMI-for-age, shown in the progress chart's place for a patient under 19.
+    TGrowthChartView* GrowthChart() const { return FGrowthChart; }
 
     // The patient whose visits are listed, and the visit chosen in the list.
     std::optional<qint64> CurrentPatientId() const;
@@ -66,6 +70,8 @@ protected:
 private:
     void ShowPatients(const QList<TPatient>& patients, std::optional<qint64> keep);
     void ShowVisits();
+    // The growth chart in the progress chart's place for a child; the progress chart otherwise.
+    void ShowChildGrowth(const std::optional<TChildGrowth>& growth);
     void ShowRegisterName();
     void OnVisitsChanged(qint64 patientId);
     const TPatient* CurrentPatient() const;
@@ -78,5 +84,6 @@ private:
     QList<TVisitSummary> FVisits;     // of the current patient, row by row
     qint64 FShownPatient = 0;
     TProgressChartView* FProgressChart = nullptr;
+    TGrowthChartView* FGrowthChart = nullptr;
     bool FCentred = false;
 };

@@ -4,6 +4,7 @@
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "progress_chart.h"
+#include "growth_page.h"
 #include "progress_page.h"
 #include "register_session.h"
 #include "ui_assessment_window.h"
@@ -557,7 +558,7 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     body += AForm.MemoLines();
     AddTextPages(*report, body);
     if (const std::optional<qint64> patient = AForm.RegisterPatientId())
-        AddProgressPage(*report, ProgressPoints(AForm.RegisterSession().Register().Visits(*patient)));
+        AddPatientProgressPage(*report, AForm.RegisterSession().Register(), *patient);
 
     report->show();
     return report;

@@ -55,8 +55,12 @@ void TRegisterSession::OpenUsual()
 
 void TRegisterSession::OpenSqliteFile(const QString& file)
 {
-    std::unique_ptr<TPatientRegister> opened = TPatientRegister::OpenSqlite(file);
-    Install(SqliteOpener(file), file, false, std::move(opened));
+    // Looking at the register in use from a second connection of this program would disturb the
+    // locks SQLite keeps on it.
+    if (IsOpen() && IsRegisterFile(file))
+        throw ERegisterError("No se pudo abrir la copia: ese archivo es el registro que está en uso.");
+    std::unique_ptr<TPatientRegister> opened = TPatientRegister::OpenSqliteCopy(file);
+    Install([file] { return TPatientRegister::OpenSqliteCopy(file); }, file, false, std::move(opened));
 }
 
 bool TRegisterSession::IsRegisterFile(const QString& file) const

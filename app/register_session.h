@@ -35,8 +35,8 @@ public:
     void SetUsual(TOpener opener, const QString& sqliteFile = {});
     // Back to the usual register, opened on next use.
     void OpenUsual();
-    // Another register in an SQLite file (a backup copy), opened now, so a file that cannot be
-    // opened leaves the current register in place.
+    // Another register in an SQLite file (a backup copy), opened now for reading only, so a file
+    // that cannot be opened leaves the current register in place.
     void OpenSqliteFile(const QString& file);
     // Whether the register in use is the usual one.
     bool IsUsual() const { return FUsual; }

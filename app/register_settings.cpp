@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const TTlsMode Modes[] = {
-    {"prefer", "Cifrar si el servidor lo admite (predeterminado)"},
-    {"require", "Cifrar siempre, sin comprobar el certificado"},
+    {"require", "Cifrar siempre, sin comprobar el certificado (predeterminado)"},
+    {"prefer", "Cifrar si el servidor lo admite; si no, sin cifrar"},
     {"verify-ca", "Cifrar y comprobar la autoridad del certificado"},
     {"verify-full", "Cifrar y comprobar el certificado y el nombre del servidor"},
     {"disable", "Sin cifrar"},
@@ -45,7 +45,10 @@ TRegisterSettings LoadRegisterSettings(QSettings& settings)
     chosen.Server.Port = settings.value(u"puerto"_s, chosen.Server.Port).toInt();
     chosen.Server.Database = settings.value(u"base"_s).toString();
     chosen.Server.User = settings.value(u"usuario"_s).toString();
-    chosen.Server.SslMode = settings.value(u"tls"_s, chosen.Server.SslMode).toString();
+    // None kept: the default for the server, encrypted unless it is this computer.
+    chosen.Server.SslMode = settings.value(u"tls"_s).toString();
+    if (chosen.Server.SslMode.isEmpty())
+        chosen.Server.SslMode = DefaultSslMode(chosen.Server.Host);
     settings.endGroup();
     return chosen;
 }

@@ -1,5 +1,6 @@
 #include "register_settings_dialog.h"
 
+#include "dialogs.h"
 #include "ui_register_settings_dialog.h"
 
 #include <QDir>
@@ -20,7 +21,9 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& curren
     ui->PortSpin->setValue(current.Server.Port);
     ui->DatabaseEdit->setText(current.Server.Database);
     ui->UserEdit->setText(current.Server.User);
-    ui->TlsCombo->setCurrentIndex(std::max(0, ui->TlsCombo->findData(current.Server.SslMode)));
+    const QString mode = current.Server.SslMode.isEmpty() ? DefaultSslMode(current.Server.Host) : current.Server.SslMode;
+    ui->TlsCombo->setCurrentIndex(std::max(0, ui->TlsCombo->findData(mode)));
+    FAcceptedMode = mode;
 
     connect(ui->ServerRadio, &QRadioButton::toggled, this, &TRegisterSettingsDialog::ShowServerFields);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &TRegisterSettingsDialog::accept);
@@ -49,6 +52,17 @@ void TRegisterSettingsDialog::accept()
     ui->ProblemLabel->setText(problem);
     if (!problem.isEmpty())
         return;
+    // Patients' data could cross the network readable by anyone on the way: asked once, when a
+    // mode that allows it is newly chosen for a server that is not this computer.
+    if (chosen.UseServer && SslModeAllowsPlainText(chosen.Server.SslMode) && chosen.Server.SslMode != FAcceptedMode &&
+        DefaultSslMode(chosen.Server.Host) != chosen.Server.SslMode) {
+        if (!Dialogs().Ask(this, QStringLiteral("Con este modo de cifrado la conexión con %1 puede ir sin cifrar, y "
+                                                "cualquiera en la red podría leer los datos de los pacientes.\n\n"
+                                                "¿Usar este modo de todos modos?")
+                                     .arg(chosen.Server.Host)))
+            return;
+        FAcceptedMode = chosen.Server.SslMode;
+    }
     QDialog::accept();
     emit SettingsChosen(chosen);
 }

@@ -23,7 +23,8 @@ public:
     // The settings as the dialog shows them.
     TRegisterSettings Chosen() const;
 
-    // Closes with the settings only when they are complete; otherwise says what is missing.
+    // Closes with the settings only when they are complete; otherwise says what is missing. A
+    // newly chosen TLS mode that lets a distant server's connection go unencrypted is confirmed.
     void accept() override;
 
 signals:
@@ -33,4 +34,6 @@ private:
     void ShowServerFields();
 
     std::unique_ptr<Ui::TRegisterSettingsDialog> ui;
+    // The TLS mode already accepted: shown at first, or one the user confirmed.
+    QString FAcceptedMode;
 };

@@ -205,10 +205,27 @@ void TRegisterWindow::ShowVisits()
 void TRegisterWindow::ShowRegisterName()
 {
     const QString name = FSession.IsOpen() ? FSession.Register().Description() : QString();
+    ShowAccess();
     setWindowTitle(name.isEmpty() ? u"Pacientes"_s : u"Pacientes - %1"_s.arg(name));
     ui->RegisterLabel->setText(name.isEmpty() ? QString() : u"Registro: %1"_s.arg(name));
     ui->RegisterLabel->setToolTip(name);
     ui->UsualRegisterButton->setEnabled(!FSession.IsUsual());
+}
+
+void TRegisterWindow::ShowAccess()
+{
+    QString access, why;
+    if (FSession.IsOpen()) {
+        TPatientRegister& reg = FSession.Register();
+        why = reg.ReadOnlyReason();
+        const std::optional<bool> encrypted = reg.Encrypted();
+        if (!why.isEmpty())
+            access = u"Solo lectura"_s;
+        else if (encrypted)
+            access = *encrypted ? u"Conexión cifrada"_s : u"Conexión sin cifrar"_s;
+    }
+    ui->AccessLabel->setText(access);
+    ui->AccessLabel->setToolTip(why.isEmpty() ? QString() : why.left(1).toUpper() + why.mid(1) + u"."_s);
 }
 
 void TRegisterWindow::OnVisitsChanged(qint64 patientId)

@@ -73,6 +73,9 @@ private:
     // The growth chart in the progress chart's place for a child; the progress chart otherwise.
     void ShowChildGrowth(const std::optional<TChildGrowth>& growth);
     void ShowRegisterName();
+    // "Solo lectura" for a register that takes no saves; whether a server's connection is
+    // encrypted.
+    void ShowAccess();
     void OnVisitsChanged(qint64 patientId);
     const TPatient* CurrentPatient() const;
     // A file to write, chosen in the save dialog; never the register itself.

@@ -139,6 +139,16 @@ QString TPatientRegister::Description() const
     return FEngine->Description();
 }
 
+QString TPatientRegister::ReadOnlyReason() const
+{
+    return FEngine->ReadOnlyReason();
+}
+
+std::optional<bool> TPatientRegister::Encrypted() const
+{
+    return FEngine->Encrypted();
+}
+
 void TPatientRegister::SetBusyTimeout(std::chrono::milliseconds wait)
 {
     FEngine->SetBusyTimeout(wait);

@@ -82,8 +82,14 @@ struct TPostgresSettings {
     int Port = 5432;
     QString Database;
     QString User;
-    QString SslMode = QStringLiteral("prefer");  // libpq's sslmode
+    QString SslMode;        // libpq's sslmode; empty for DefaultSslMode(Host)
 };
+
+// The TLS mode a server gets unless the user chooses another: "require" for a server reached
+// through a network, "prefer" for a Unix socket or the loopback, where nothing can listen.
+QString DefaultSslMode(const QString& host);
+// The mode lets the connection go without encryption when the server offers none.
+bool SslModeAllowsPlainText(const QString& mode);
 
 class TRegisterEngine;
 
@@ -100,9 +106,14 @@ public:
 
     // <QStandardPaths::AppDataLocation>/registro.sqlite
     static QString DefaultFile();
-    // Opens the file, creating folder (0700), file (0600) and schema when missing, and migrates
-    // it forward. A register written by a newer version is refused (ERegisterError).
+    // Opens the file, creating folder and file when missing, makes them the owner's only (0700,
+    // 0600) whatever they were, creates the schema in an empty file and migrates an older one.
+    // Refused (ERegisterError, the file unchanged): a symbolic link, another program's database, a
+    // register written by a newer version. One the user cannot write is opened for reading only.
     static std::unique_ptr<TPatientRegister> OpenSqlite(const QString& file);
+    // Opens a copy (a backup) for reading only: nothing in the file changes, not even its mode; a
+    // damaged one is refused; an older one is read through a private up-to-date temporary copy.
+    static std::unique_ptr<TPatientRegister> OpenSqliteCopy(const QString& file);
     // A clinic's register on a PostgreSQL server; an empty password leaves it to libpq (its
     // password file). Same schema and migrations.
     static std::unique_ptr<TPatientRegister> OpenPostgres(const TPostgresSettings& settings,
@@ -111,6 +122,11 @@ public:
 
     // "registro.sqlite en /home/…" or "servidor host:puerto/base", for window titles and messages.
     QString Description() const;
+    // Why saving is refused (a copy opened for reading, a register the user cannot write), as a
+    // Spanish phrase; empty when the register takes saves.
+    QString ReadOnlyReason() const;
+    // Whether the connection to the server is encrypted; none for a local file.
+    std::optional<bool> Encrypted() const;
 
     // Patients whose name or record number contains `text`, accents and case ignored ("jose"
     // finds "José"), ordered by name; an empty text gives all of them; at most `limit`.
@@ -138,6 +154,8 @@ public:
     void ExportCsv(const QString& file, const QLocale& locale,
                    std::optional<qint64> patientId = std::nullopt) const;
     // A consistent copy of the whole register into `file`, taken while the register is in use.
+    // A target that is a database in use (by this or another program) is refused untouched; the
+    // copy replaces the target only once it is whole and synced.
     void Backup(const QString& file) const;
 
     // How long a save waits for another program or desk that holds the register before giving

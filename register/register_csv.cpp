@@ -3,14 +3,14 @@
 // and the field separator that does not clash with it.
 #include "PatientRegister.h"
 
+#include "private_files.h"
 #include "register_engine.h"
 #include "visit_columns.h"
 
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
-#include <sys/stat.h>
 
 namespace {
 
@@ -39,7 +39,18 @@ public:
         FSeparator = FLocale.decimalPoint() == QStringLiteral(",") ? u';' : u',';
     }
 
+    // A text a spreadsheet would take for a formula (or for a cell that starts one) gets a leading
+    // apostrophe, which the spreadsheet shows as text; numbers, negative ones too, stay numbers.
     void Field(const QString& text)
+    {
+        static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+([.,][0-9]+)?$"));
+        if (!text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()) && !number.match(text).hasMatch())
+            Cell(u'\'' + text);
+        else
+            Cell(text);
+    }
+
+    void Cell(const QString& text)
     {
         if (!FRecord.isEmpty())
             FRecord.append(FSeparator);
@@ -53,7 +64,7 @@ public:
     }
 
     // The shortest decimals that read back as the same double, so nothing computed is lost.
-    void Number(double value) { Field(FLocale.toString(value, 'f', QLocale::FloatingPointShortest)); }
+    void Number(double value) { Cell(FLocale.toString(value, 'f', QLocale::FloatingPointShortest)); }
 
     void EndRecord()
     {
@@ -99,15 +110,7 @@ void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
 
 void SaveText(const QString& file, const QString& text)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(Action, out.errorString()).toStdString());
-    // Health data: readable by the owner only, whatever the umask.
-    ::fchmod(out.handle(), 0600);
-    out.write("\xEF\xBB\xBF");
-    out.write(text.toUtf8());
-    if (!out.commit())
-        throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(Action, out.errorString()).toStdString());
+    ReplaceFileWith(file, "\xEF\xBB\xBF" + text.toUtf8(), Action);
 }
 
 } // namespace

@@ -29,6 +29,11 @@ bool TRegisterEngine::ConnectionLost(const QSqlError&) const
 
 void TRegisterEngine::EnsureConnected(const QString&) {}
 
+void TRegisterEngine::UsePrivateCopy()
+{
+    throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1.").arg(ReadOnlyReason()).toStdString());
+}
+
 void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const QString& action)
 {
     const std::string message =
@@ -65,6 +70,10 @@ void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& actio
 TWriteTransaction::TWriteTransaction(TRegisterEngine& engine, const QString& action)
     : FEngine(engine), FAction(action)
 {
+    if (const QString reason = FEngine.ReadOnlyReason(); !reason.isEmpty()) {
+        FOpen = false;
+        throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, reason).toStdString());
+    }
     FEngine.BeginWrite(FAction);
 }
 

@@ -11,7 +11,10 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <QStringList>
+
 #include <chrono>
+#include <optional>
 
 class TRegisterEngine {
 public:
@@ -25,9 +28,26 @@ public:
     // "registro.sqlite en /home/…" or "servidor host:puerto/base".
     virtual QString Description() const = 0;
 
-    // Settings that may write to the database (SQLite's journal mode), applied once the schema
-    // is known not to be newer than this program's.
+    // Settings that may write to the database (SQLite's journal mode), applied once the database
+    // is known to be a register this program may use.
     virtual void StartUsing() = 0;
+    // Runs once the schema is up to date, before the register is used.
+    virtual void FinishOpening() {}
+
+    // Nothing at all is stored yet: no table, view or other object, and no version.
+    virtual bool IsEmpty() = 0;
+    // The columns of the ordinary table `table` of the register's schema; empty when there is no
+    // such table (a view or a foreign table of that name is none).
+    virtual QStringList TableColumns(const QString& table) = 0;
+
+    // Why nothing may be written (a copy opened for reading, a register the user cannot write), as
+    // a Spanish phrase completing "No se pudo guardar la visita: …"; empty when writing is allowed.
+    virtual QString ReadOnlyReason() const { return {}; }
+    // For a register opened for reading whose schema is older: continues on a private temporary
+    // copy, brought up to date there, so the file itself is never changed.
+    virtual void UsePrivateCopy();
+    // Whether the connection to a server is encrypted; none for a local file.
+    virtual std::optional<bool> Encrypted() { return std::nullopt; }
 
     // The column definition of an auto-numbered primary key "id", as the schema's "{key}".
     virtual QString KeyColumn() const = 0;
@@ -38,7 +58,8 @@ public:
     virtual void SetSchemaVersion(int version) = 0;
 
     // Starts a transaction that will write, taking the write lock at once (waiting up to the busy
-    // timeout for another writer) so it cannot fail half-way for a lock.
+    // timeout for another writer) so it cannot fail half-way for a lock. Refused with the
+    // read-only reason when writing is not allowed.
     virtual void BeginWrite(const QString& action) = 0;
     virtual void SetBusyTimeout(std::chrono::milliseconds wait) = 0;
 

@@ -126,7 +126,58 @@ void RefuseNewer(int version)
                              "el registro no se ha modificado.");
 }
 
+// The columns each version's tables have at least, which no later version removes: what tells
+// the register from another program's database that uses the same table names.
+struct TRequiredColumns {
+    int Since;
+    const char* Table;
+    QStringList Columns;
+};
+
+const std::vector<TRequiredColumns>& RequiredColumns()
+{
+    static const std::vector<TRequiredColumns> required{
+        {1, "patients", {"id", "name", "female", "birth_date", "record_number"}},
+        {1, "visits", {"id", "patient_id", "moment", "weight", "notes", "bmi"}},
+        {2, "patients", {"name_key", "record_key"}},
+    };
+    return required;
+}
+
+// Checks, reading only, that the database is empty or a register this program can use, and
+// gives its schema version (0 for an empty one).
+int RegisterVersion(TRegisterEngine& engine)
+{
+    if (engine.IsEmpty())
+        return 0;
+    const int version = engine.SchemaVersion();
+    if (version <= 0)
+        RefuseForeignDatabase();
+    RefuseNewer(version);
+    for (const TRequiredColumns& required : RequiredColumns()) {
+        if (required.Since > version)
+            continue;
+        const QStringList present = engine.TableColumns(QLatin1String(required.Table));
+        for (const QString& column : required.Columns)
+            if (!present.contains(column))
+                throw ERegisterError(QStringLiteral("No se pudo abrir el registro: dice ser un registro de pacientes "
+                                                    "(formato %1) pero le falta su tabla «%2» o parte de ella; puede "
+                                                    "que otro programa lo haya cambiado. No se ha modificado.")
+                                         .arg(version)
+                                         .arg(QLatin1String(required.Table))
+                                         .toStdString());
+    }
+    return version;
+}
+
 } // namespace
+
+void RefuseForeignDatabase()
+{
+    throw ERegisterError("No se pudo abrir el registro: la base de datos tiene datos de otro programa y no es un "
+                         "registro de pacientes; no se ha modificado. Elija un archivo o una base de datos vacía o "
+                         "un registro de este programa.");
+}
 
 int LatestRegisterSchema()
 {
@@ -135,16 +186,23 @@ int LatestRegisterSchema()
 
 void BringSchemaUpToDate(TRegisterEngine& engine)
 {
-    RefuseNewer(engine.SchemaVersion());
+    int version = RegisterVersion(engine);
+    if (version != LatestRegisterSchema() && !engine.ReadOnlyReason().isEmpty()) {
+        if (version == 0)
+            throw ERegisterError(QStringLiteral("No se pudo abrir el registro: está vacío y %1.")
+                                     .arg(engine.ReadOnlyReason())
+                                     .toStdString());
+        engine.UsePrivateCopy();
+    }
     engine.StartUsing();
-    if (engine.SchemaVersion() == LatestRegisterSchema())
-        return;
-    TWriteTransaction transaction(engine, Action);
-    // Another program may have migrated it while this one waited for the lock.
-    const int version = engine.SchemaVersion();
-    RefuseNewer(version);
-    for (int step = version; step < LatestRegisterSchema(); ++step)
-        Steps()[step](engine);
-    engine.SetSchemaVersion(LatestRegisterSchema());
-    transaction.Commit();
+    if (version != LatestRegisterSchema()) {
+        TWriteTransaction transaction(engine, Action);
+        // Another program may have created or migrated it while this one waited for the lock.
+        version = RegisterVersion(engine);
+        for (int step = version; step < LatestRegisterSchema(); ++step)
+            Steps()[step](engine);
+        engine.SetSchemaVersion(LatestRegisterSchema());
+        transaction.Commit();
+    }
+    engine.FinishOpening();
 }

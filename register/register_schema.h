@@ -6,6 +6,10 @@ class TRegisterEngine;
 
 int LatestRegisterSchema();
 
-// Creates the schema in an empty database or migrates an older one, in one transaction; a
-// database written by a newer program is refused before anything is written.
+// Creates the schema in an empty database or migrates an older one, in one transaction. Before
+// anything is written, a database that is neither empty nor a register of this program or an
+// older one (another program's tables, a version without its tables, a newer version) is refused.
 void BringSchemaUpToDate(TRegisterEngine& engine);
+
+// The refusal of a database that holds another program's data.
+[[noreturn]] void RefuseForeignDatabase();

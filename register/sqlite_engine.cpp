@@ -1,17 +1,20 @@
 // The register in an SQLite file: write-ahead log, full sync on every commit, foreign keys on,
 // the schema version in PRAGMA user_version, the file and its folder readable by the owner only.
+// A copy, or a register the user cannot write, is opened for reading only and never changed.
+#include "database_in_use.h"
+#include "private_files.h"
 #include "register_engine.h"
+#include "register_schema.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,90 +28,57 @@ enum : int {
     SqliteConstraint = 19, SqliteAuth = 23, SqliteNotADb = 26,
 };
 
-// Why a file operation failed, as a Spanish phrase.
-QString SystemReason(int error, const QString& path)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("no hay permiso para escribir en %1").arg(QDir::toNativeSeparators(path));
-    case EROFS:
-        return QStringLiteral("%1 está en un disco de solo lectura").arg(QDir::toNativeSeparators(path));
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("el disco está lleno");
-    case ENOENT:
-        return QStringLiteral("la carpeta %1 no existe").arg(QDir::toNativeSeparators(path));
-    case ENOTDIR:
-        return QStringLiteral("%1 no es una carpeta").arg(QDir::toNativeSeparators(path));
-    default:
-        return QStringLiteral("error del sistema %1 (%2)").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
-}
+enum class TSqliteUse { Register, Copy };
 
-[[noreturn]] void ThrowSystemError(const QString& action, int error, const QString& path)
+// The URI that opens `file` for reading only. A file nobody uses is opened immutable, so SQLite
+// creates nothing beside it; one in use (or left with a log) is read through its log and locks.
+QString ReadOnlyUri(const QString& file)
 {
-    throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, SystemReason(error, path)).toStdString());
-}
-
-// Flushes a file or folder to the disk; failures show up at the next write anyway.
-void SyncPath(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Creates the missing folders of `folder`, each readable by the owner only whatever the umask.
-void CreatePrivateFolders(const QString& folder)
-{
-    QStringList missing;
-    for (QString path = QDir::cleanPath(folder); !QFileInfo::exists(path); path = QFileInfo(path).path()) {
-        missing.prepend(path);
-        if (path == QFileInfo(path).path())
-            break;
-    }
-    for (const QString& path : missing) {
-        const QByteArray name = QFile::encodeName(path);
-        if (::mkdir(name.constData(), 0700) == 0) {
-            ::chmod(name.constData(), 0700);
-            SyncPath(QFileInfo(path).path());
-        } else if (errno != EEXIST) {
-            ThrowSystemError(OpenAction, errno, QFileInfo(path).path());
-        }
-    }
-}
-
-// An empty file is an empty SQLite database; creating it here gives it mode 0600 whatever the
-// umask, and SQLite gives its -wal and -shm files the database file's mode.
-void CreatePrivateFile(const QString& file)
-{
-    const QByteArray name = QFile::encodeName(file);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            return;
-        ThrowSystemError(OpenAction, errno, QFileInfo(file).path());
-    }
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    // The new name must outlive a crash as much as the first visit saved in it.
-    SyncPath(QFileInfo(file).path());
+    const bool inUse = TDatabaseClaim(file).InUse();
+    return QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+           (inUse ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1"));
 }
 
 class TSqliteEngine final : public TRegisterEngine {
 public:
-    explicit TSqliteEngine(const QString& file)
+    TSqliteEngine(const QString& file, TSqliteUse use)
         : TRegisterEngine(QStringLiteral("QSQLITE")), FFile(QFileInfo(file).absoluteFilePath())
     {
-        CreatePrivateFolders(QFileInfo(FFile).path());
-        CreatePrivateFile(FFile);
-        Database().setDatabaseName(FFile);
+        const QString folder = QFileInfo(FFile).path();
+        if (IsSymbolicLink(FFile))
+            throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1 es un enlace simbólico; el registro "
+                                                "tiene que ser un archivo normal.")
+                                     .arg(QDir::toNativeSeparators(FFile))
+                                     .toStdString());
+        if (use == TSqliteUse::Copy) {
+            if (!QFileInfo(FFile).isFile())
+                throw ERegisterError(QStringLiteral("No se pudo abrir la copia: %1 no existe.")
+                                         .arg(QDir::toNativeSeparators(FFile))
+                                         .toStdString());
+            FReadOnlyReason = QStringLiteral("es una copia abierta solo para leer; vuelva al registro habitual "
+                                             "para guardar");
+        } else {
+            CreatePrivateFolders(folder, OpenAction);
+            CreatePrivateFile(FFile, OpenAction);
+            // Whatever they were before: health data, the owner's only.
+            RestrictMode(folder, 0700);
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                RestrictMode(FFile + QLatin1String(suffix), 0600);
+            if (!CanWrite(FFile) || !CanWrite(folder))
+                FReadOnlyReason = QStringLiteral("el registro es de solo lectura (no tiene permiso para cambiar el "
+                                                 "archivo o su carpeta) y se abrió solo para leer");
+        }
+        if (FReadOnlyReason.isEmpty()) {
+            Database().setDatabaseName(FFile);
+        } else {
+            Database().setDatabaseName(ReadOnlyUri(FFile));
+            Database().setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        }
         if (!Database().open())
             ThrowRegisterError(*this, Database().lastError(), OpenAction);
         SetBusyTimeout(std::chrono::seconds(5));
+        if (use == TSqliteUse::Copy)
+            QuickCheck();
     }
 
     QString Description() const override
@@ -119,23 +89,91 @@ public:
 
     void StartUsing() override
     {
-        ExecFixed(*this, QStringLiteral("PRAGMA journal_mode = WAL"), OpenAction);
+        if (FReadOnlyReason.isEmpty())
+            ExecFixed(*this, QStringLiteral("PRAGMA journal_mode = WAL"), OpenAction);
         ExecFixed(*this, QStringLiteral("PRAGMA synchronous = FULL"), OpenAction);
         ExecFixed(*this, QStringLiteral("PRAGMA foreign_keys = ON"), OpenAction);
     }
 
+    void FinishOpening() override
+    {
+        if (FPrivateCopy) {
+            FMigrating = false;
+            ExecFixed(*this, QStringLiteral("PRAGMA query_only = ON"), OpenAction);
+        }
+    }
+
+    bool IsEmpty() override
+    {
+        return SingleValue(QStringLiteral("SELECT count(*) FROM sqlite_master")).toInt() == 0 && SchemaVersion() == 0;
+    }
+
+    QStringList TableColumns(const QString& table) override
+    {
+        QSqlQuery query = PrepareStatement(*this,
+                                           QStringLiteral("SELECT p.name FROM sqlite_master m, pragma_table_info(m.name) p"
+                                                          " WHERE m.type = 'table' AND m.name = ?"),
+                                           OpenAction);
+        query.addBindValue(table);
+        ExecStatement(*this, query, OpenAction);
+        QStringList columns;
+        while (query.next())
+            columns << query.value(0).toString();
+        return columns;
+    }
+
+    QString ReadOnlyReason() const override { return FMigrating ? QString() : FReadOnlyReason; }
+
+    // The copy is written whole into a private temporary folder and migrated there; the file the
+    // user chose is only read.
+    void UsePrivateCopy() override
+    {
+        FWorkFolder = std::make_unique<QTemporaryDir>();
+        if (!FWorkFolder->isValid())
+            throw ERegisterError(QStringLiteral("No se pudo abrir el registro: no se pudo crear una carpeta temporal "
+                                                "para leer la copia (%1).")
+                                     .arg(FWorkFolder->errorString())
+                                     .toStdString());
+        RestrictMode(FWorkFolder->path(), 0700);
+        const QString working = FWorkFolder->filePath(QStringLiteral("registro.sqlite"));
+        QSqlQuery copy = PrepareStatement(*this, QStringLiteral("VACUUM INTO ?"), OpenAction);
+        copy.addBindValue(working);
+        ExecStatement(*this, copy, OpenAction);
+        copy.finish();
+        Database().close();
+        Database().setConnectOptions(QString());
+        Database().setDatabaseName(working);
+        if (!Database().open())
+            ThrowRegisterError(*this, Database().lastError(), OpenAction);
+        SetBusyTimeout(std::chrono::seconds(5));
+        FPrivateCopy = true;
+        FMigrating = true;
+    }
+
     QString KeyColumn() const override { return QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"); }
 
-    int SchemaVersion() override
-    {
-        QSqlQuery query = PrepareStatement(*this, QStringLiteral("PRAGMA user_version"), OpenAction);
-        ExecStatement(*this, query, OpenAction);
-        return query.next() ? query.value(0).toInt() : 0;
-    }
+    int SchemaVersion() override { return SingleValue(QStringLiteral("PRAGMA user_version")).toInt(); }
 
     void SetSchemaVersion(int version) override
     {
         ExecFixed(*this, QStringLiteral("PRAGMA user_version = %1").arg(version), OpenAction);
+    }
+
+    void QuickCheck()
+    {
+        const QString result = SingleValue(QStringLiteral("PRAGMA quick_check")).toString();
+        if (result != QLatin1String("ok"))
+            throw ERegisterError(QStringLiteral("No se pudo abrir la copia: el archivo está dañado (la comprobación "
+                                                "encontró: %1); no se ha modificado.")
+                                     .arg(result.left(200))
+                                     .toStdString());
+    }
+
+    QVariant SingleValue(const QString& sql)
+    {
+        QSqlQuery query = PrepareStatement(*this, sql, OpenAction);
+        ExecStatement(*this, query, OpenAction);
+        return query.next() ? query.value(0) : QVariant();
     }
 
     void BeginWrite(const QString& action) override
@@ -149,11 +187,22 @@ public:
     }
 
     // VACUUM INTO writes a consistent snapshot while other connections keep working. It goes to
-    // a private temporary file beside the target, which replaces the target only when complete.
+    // a private temporary file beside the target, which replaces the target only when complete,
+    // and only when the target is no database in use: a program using it would lose what it saved,
+    // or replay its log onto the new file and damage it.
     void Backup(const QString& file) override
     {
         const QString action = QStringLiteral("hacer la copia de seguridad");
         const QFileInfo target(file);
+        const QString inUse = QStringLiteral("%1 es un registro en uso (otro programa lo tiene abierto, o no se cerró "
+                                             "bien y conserva su diario); elija otro nombre")
+                                  .arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+        if (SameFile(target.absoluteFilePath(), FFile))
+            throw ERegisterError(QStringLiteral("No se pudo %1: %2 es el propio registro; elija otro nombre.")
+                                     .arg(action, QDir::toNativeSeparators(target.absoluteFilePath()))
+                                     .toStdString());
+        if (TDatabaseClaim(target.absoluteFilePath()).InUse())
+            throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, inUse).toStdString());
         QByteArray temporary = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                                                  QStringLiteral(".XXXXXX"));
         const int fd = ::mkstemp(temporary.data());
@@ -169,6 +218,11 @@ public:
         vacuum.addBindValue(QFile::decodeName(temporary));
         ExecStatement(*this, vacuum, action);
         SyncPath(QFile::decodeName(temporary));
+        // Claimed again while it is replaced: nobody may have begun using it meanwhile, and nobody
+        // can begin until the new file is in place.
+        const TDatabaseClaim claim(target.absoluteFilePath());
+        if (claim.InUse())
+            throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, inUse).toStdString());
         if (std::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
             ThrowSystemError(action, errno, target.absolutePath());
         guard.Kept = true;
@@ -207,7 +261,17 @@ public:
     }
 
 private:
+    static bool SameFile(const QString& a, const QString& b)
+    {
+        const QString resolved = QFileInfo(a).canonicalFilePath();
+        return a == b || (!resolved.isEmpty() && resolved == QFileInfo(b).canonicalFilePath());
+    }
+
     QString FFile;
+    QString FReadOnlyReason;
+    std::unique_ptr<QTemporaryDir> FWorkFolder;
+    bool FPrivateCopy = false;
+    bool FMigrating = false;
 };
 
 } // namespace
@@ -219,5 +283,10 @@ QString TPatientRegister::DefaultFile()
 
 std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqlite(const QString& file)
 {
-    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file));
+    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file, TSqliteUse::Register));
+}
+
+std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqliteCopy(const QString& file)
+{
+    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file, TSqliteUse::Copy));
 }

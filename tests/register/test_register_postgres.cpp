@@ -278,3 +278,124 @@ TEST(RegisterPostgres, AFirstVersionRegisterIsMigratedWithItsData)
 }
 
 } // namespace
+
+namespace {
+
+// What a database holds, in one line: every relation of its schema with its kind, and the
+// version table's and patients' rows when they are there.
+QString Contents(RawPostgres& raw)
+{
+    QString contents = raw.Value(QStringLiteral("SELECT coalesce(string_agg(relname || ':' || relkind::text, ',' ORDER BY relname), '')"
+                                                " FROM pg_class WHERE relnamespace = 'public'::regnamespace"))
+                           .toString();
+    if (contents.contains(QLatin1String("schema_version:r")))
+        contents += QLatin1Char('|') + raw.Value(QStringLiteral("SELECT string_agg(version::text, ',') FROM schema_version")).toString();
+    if (contents.contains(QLatin1String("patients:r")))
+        contents += QLatin1Char('|') + raw.Value(QStringLiteral("SELECT count(*) FROM patients")).toString();
+    return contents;
+}
+
+TEST(RegisterPostgres, OnlyAnEmptyDatabaseOrARegisterIsOpenedAndEveryRefusalLeavesItAsItWas)
+{
+    // The register's own tables, made by a first program, then changed into each case.
+    const QString serverOption = QStringLiteral(" SERVER ficheros OPTIONS (filename '/dev/null')");
+    struct Case {
+        const char* Name;
+        QStringList Statements;
+        const char* Refusal;
+    };
+    const std::vector<Case> cases{
+        {"other program's tables",
+         {QStringLiteral("CREATE TABLE recetas (id INTEGER PRIMARY KEY, plato TEXT)"),
+          QStringLiteral("INSERT INTO recetas VALUES (1, 'gazpacho')")},
+         "la base de datos tiene datos de otro programa"},
+        {"same table name, other program",
+         {QStringLiteral("CREATE TABLE patients (id INTEGER PRIMARY KEY, nombre TEXT)"),
+          QStringLiteral("INSERT INTO patients VALUES (1, 'Ana')")},
+         "la base de datos tiene datos de otro programa"},
+        {"version 2 without tables",
+         {QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"),
+          QStringLiteral("INSERT INTO schema_version VALUES (2)")},
+         "le falta su tabla «patients»"},
+        {"foreign tables of the same names",
+         {QStringLiteral("CREATE EXTENSION IF NOT EXISTS file_fdw"),
+          QStringLiteral("CREATE SERVER ficheros FOREIGN DATA WRAPPER file_fdw"),
+          QStringLiteral("CREATE FOREIGN TABLE schema_version (version INTEGER)") + serverOption,
+          QStringLiteral("CREATE FOREIGN TABLE patients (id BIGINT, name TEXT, female BOOLEAN, birth_date TEXT,"
+                         " record_number TEXT, name_key TEXT, record_key TEXT)") + serverOption,
+          QStringLiteral("CREATE FOREIGN TABLE visits (id BIGINT, patient_id BIGINT, moment TEXT, weight FLOAT,"
+                         " notes TEXT, bmi FLOAT)") + serverOption},
+         "la base de datos tiene datos de otro programa"},
+        {"foreign register tables beside a real version table",
+         {QStringLiteral("CREATE EXTENSION IF NOT EXISTS file_fdw"),
+          QStringLiteral("CREATE SERVER ficheros FOREIGN DATA WRAPPER file_fdw"),
+          QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"),
+          QStringLiteral("INSERT INTO schema_version VALUES (2)"),
+          QStringLiteral("CREATE FOREIGN TABLE patients (id BIGINT, name TEXT, female BOOLEAN, birth_date TEXT,"
+                         " record_number TEXT, name_key TEXT, record_key TEXT)") + serverOption,
+          QStringLiteral("CREATE FOREIGN TABLE visits (id BIGINT, patient_id BIGINT, moment TEXT, weight FLOAT,"
+                         " notes TEXT, bmi FLOAT)") + serverOption},
+         "le falta su tabla «patients»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PostgresPlace place;
+        RawPostgres raw(place.Database());
+        for (const QString& statement : c.Statements)
+            raw.Exec(statement);
+        const QString before = Contents(raw);
+        const std::string failure = RegisterFailure([&] { place.Open(); });
+        EXPECT_TRUE(failure.starts_with("No se pudo abrir el registro: ")) << failure;
+        EXPECT_NE(failure.find(c.Refusal), std::string::npos) << failure;
+        EXPECT_EQ(Contents(raw), before);
+    }
+}
+
+TEST(RegisterPostgres, ADeskSavingAVisitForAPatientAnotherDeskDeletedIsToldAndStoresNothing)
+{
+    PostgresPlace place;
+    const auto front = place.Open();
+    const auto back = place.Open();
+    TPatient patient{0, QStringLiteral("Borrada"), true, {}, QStringLiteral("B-1")};
+    TVisit first = SampleVisit(0, Noon, 70, QString());
+    front->AddPatientWithVisit(patient, first);
+
+    front->DeletePatient(patient.Id);
+    TVisit late = SampleVisit(patient.Id, Noon.addDays(1), 69, QStringLiteral("tarde"));
+    EXPECT_EQ(RegisterFailure([&] { back->AddVisit(late); }),
+              "No se pudo guardar la visita: los datos no concuerdan con el registro (puede que otro puesto haya "
+              "borrado el paciente).");
+    EXPECT_EQ(late.Id, 0);
+    RawPostgres raw(place.Database());
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM visits")).toInt(), 0);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM patients")).toInt(), 0);
+    // The desk goes on working.
+    TPatient next{0, QStringLiteral("Siguiente"), true, {}, {}};
+    TVisit visit = SampleVisit(0, Noon.addDays(2), 68, QString());
+    back->AddPatientWithVisit(next, visit);
+    EXPECT_EQ(front->Visits(next.Id).size(), 1);
+}
+
+TEST(RegisterPostgres, AMigrationFailingHalfWayLeavesTheOlderRegisterWhole)
+{
+    PostgresPlace place;
+    TPatient jose{0, QStringLiteral("José Núñez"), false, QDate(1960, 1, 31), QStringLiteral("HC-77")};
+    TVisit visit = SampleVisit(0, Noon, 80.5, QStringLiteral("nota"));
+    place.Open()->AddPatientWithVisit(jose, visit);
+    RawPostgres raw(place.Database());
+    // Version 1 plus a column the second step also adds: its first statement succeeds, its
+    // second fails.
+    raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key"));
+    raw.Exec(QStringLiteral("UPDATE schema_version SET version = 1"));
+
+    const std::string failure = RegisterFailure([&] { place.Open(); });
+    EXPECT_TRUE(failure.starts_with("No se pudo preparar el registro: ")) << failure;
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT version FROM schema_version")).toInt(), 1);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM information_schema.columns"
+                                       " WHERE table_name = 'patients' AND column_name = 'name_key'")).toInt(), 0);
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT name || '|' || record_number FROM patients")).toString(),
+              QStringLiteral("José Núñez|HC-77"));
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT weight FROM visits")).toDouble(), 80.5);
+}
+
+} // namespace

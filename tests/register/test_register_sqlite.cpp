@@ -291,41 +291,50 @@ protected:
     RegisterSqliteReadOnly() : RegisterSqlite(QDir::tempPath()) {}
 };
 
-TEST_F(RegisterSqliteReadOnly, AReadOnlyFolderOrFileRefusesTheSaveAndChangesNothing)
+// The user's own register is made writable by the user whatever its modes were; one of another
+// user is opened for reading only: searching works, saving says why it cannot, nothing changes.
+TEST_F(RegisterSqliteReadOnly, AnotherUsersRegisterIsReadOnlyAndTheUsersOwnIsMadeWritable)
 {
     Register.reset();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users";
     const QByteArray folder = QFile::encodeName(Place.Folder());
     const QByteArray file = QFile::encodeName(Place.File());
-    if (::geteuid() == 0) {
-        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
-        ASSERT_EQ(::chown(file.constData(), 65534, 65534), 0);
-    }
     struct Case {
         const char* Name;
+        uid_t Owner;
         mode_t FolderMode;
         mode_t FileMode;
-        bool Writable;
+        const char* Failure;  // of the save; empty when it is saved
     };
-    for (const Case& c : {Case{"writable", 0700, 0600, true}, Case{"read-only folder", 0500, 0600, false},
-                          Case{"read-only file", 0700, 0400, false}}) {
+    for (const Case& c : {Case{"the user's own, read-only modes", 65534, 0500, 0400, ""},
+                          Case{"another user's, readable", 0, 0755, 0644,
+                               "No se pudo guardar la visita: el registro es de solo lectura"}}) {
         SCOPED_TRACE(c.Name);
+        ASSERT_EQ(::chown(folder.constData(), c.Owner, c.Owner), 0);
+        ASSERT_EQ(::chown(file.constData(), c.Owner, c.Owner), 0);
         ::chmod(folder.constData(), c.FolderMode);
         ::chmod(file.constData(), c.FileMode);
         const std::string before = Bytes(Place.File());
         const std::string failure = FailureAsOrdinaryUser([&] {
             const auto reg = Place.Open();
+            if (reg->FindPatients(QStringLiteral("nuria")).size() != 1)
+                throw ERegisterError("not found");
             TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString());
             reg->AddVisit(visit);
             reg->DeleteVisit(visit.Id);
         });
-        if (c.Writable) {
-            EXPECT_EQ(failure, "");
-            continue;
+        EXPECT_TRUE(failure.starts_with(c.Failure)) << failure;
+        if (*c.Failure) {
+            EXPECT_EQ(Bytes(Place.File()), before);
+            EXPECT_EQ(Mode(Place.File()), int(c.FileMode));
+        } else {
+            EXPECT_EQ(Mode(Place.Folder()), 0700);
+            EXPECT_EQ(Mode(Place.File()), 0600);
         }
-        EXPECT_TRUE(Contains(failure, "No se pudo ")) << failure;
-        EXPECT_TRUE(Contains(failure, "solo lectura") || Contains(failure, "admite cambios")) << failure;
-        EXPECT_EQ(Bytes(Place.File()), before);
     }
+    ::chown(folder.constData(), 0, 0);
+    ::chown(file.constData(), 0, 0);
     ::chmod(folder.constData(), 0700);
     ::chmod(file.constData(), 0600);
     ExpectAsBeforeAndUsable();

@@ -143,6 +143,8 @@ TEST_F(ClinicRegister, TwoDesksSaveForOnePatientAndEachSeesTheOtherOnRefresh)
     Click("SaveVisitButton");
     TRegisterWindow* front = OpenRegister();
     ASSERT_EQ(VisitRows(front).size(), 1);
+    // The test server is reached through a Unix socket, where TLS does not go.
+    EXPECT_EQ(Find<QLabel>(front, "AccessLabel")->text(), u"Conexión sin cifrar"_s);
 
     AtSecondDesk([&] {
         TRegisterWindow* back = OpenRegister();

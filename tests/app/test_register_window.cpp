@@ -406,11 +406,21 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
     EXPECT_EQ(PatientRows(window), QStringList({u"José Pérez  (expediente A-17)"_s, u"Zoë Ñandú"_s}));
     EXPECT_TRUE(window->windowTitle().contains(u"copia.sqlite"_s)) << window->windowTitle().toStdString();
+    // The copy is only read: saving into it says why not.
+    EXPECT_EQ(Find<QLabel>(window, "AccessLabel")->text(), u"Solo lectura"_s);
+    const std::string copyBytes = ReadBytes((Folder / "copia.sqlite").string());
+    Enter(kWorkedExample);
+    Click("SaveVisitButton");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_TRUE(Errors[0].contains(u"es una copia abierta solo para leer"_s)) << Errors[0].toStdString();
+    Errors.clear();
     auto* usual = Find<QPushButton>(window, "UsualRegisterButton");
     EXPECT_TRUE(usual->isEnabled());
     Click(usual);
     EXPECT_EQ(PatientRows(window).size(), 3);
     EXPECT_FALSE(usual->isEnabled());
+    EXPECT_EQ(Find<QLabel>(window, "AccessLabel")->text(), QString());
+    EXPECT_EQ(ReadBytes((Folder / "copia.sqlite").string()), copyBytes);
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }
 

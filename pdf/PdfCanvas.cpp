@@ -344,7 +344,8 @@ void TPdfCanvas::ShowText(std::string_view S)
 {
     if (!FContents || FIsVirtual)
         return;
-    if (FAttr->FType1Font && !_IsWinAnsiText(S)) {
+    // Tabs are gaps to their stops, not glyphs: such a line is written piece by piece too.
+    if (FAttr->FType1Font && (!_IsWinAnsiText(S) || S.find('\t') != std::string_view::npos)) {
         ShowTextWithFallback(S);
         return;
     }

@@ -17,6 +17,7 @@ class TPdfDoc;
 class TPdfFont;
 class TPdfType1Font;
 struct TPdfTextPiece;
+class TPdfFallbackFont;
 
 // 0x00BBGGRR: the lowest byte is red; the top byte is ignored. Negative values (system colour
 // codes of the widget toolkit) draw black.
@@ -45,10 +46,18 @@ public:
     // A character beyond Windows-1252 is measured with the fallback font that shows it, or as
     // the "?" written for it when no font has it. Throws EPdfInvalidOperation while no font is
     // selected.
+    // A tab reaches the next tab stop, one every four widths of the font's space from the start
+    // of the line.
     float TextWidth(std::string_view Text) const;
-    // Number of leading characters of the UTF-8 text (counted as WinAnsi characters, so two for
-    // a character above U+FFFF) whose widths add up to at most Width.
+    // The same width for text that starts Start points after the start of its line, which is
+    // where its tabs count their stops from.
+    float TextWidthAt(std::string_view Text, float Start) const;
+    // Number of leading characters of the UTF-8 text whose widths add up to at most Width. A
+    // character above U+FFFF counts as one, as does a damaged UTF-8 sequence.
     int MeasureText(std::string_view Text, float Width) const;
+    // How far a reader moves after each character of the UTF-8 line (word spacing after every
+    // blank, tabs to their stops): where the screen preview puts each glyph.
+    std::vector<float> CharAdvances(std::string_view Text) const;
     // The UTF-8 text as it is shown: each character that no font has becomes the "?" written for
     // it. The screen preview draws this.
     std::string ShownText(std::string_view Text) const;
@@ -66,13 +75,20 @@ private:
     // scaling, the character spacing and, for a blank that is not last, the word spacing.
     float Advance(int CharWidth, bool Blank, bool Last) const;
     float CharAdvance(std::string_view WinAnsi, std::size_t Index) const;
-    float PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index) const;
+    // LastBlankSpaced: a blank at the end gets its word spacing too, as a reader gives it.
+    float PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index, bool LastBlankSpaced) const;
+    float TabAdvance(float X) const;
+    // The advance of every piece of a line, tabs to their stops from Start.
+    void PieceAdvances(const std::vector<TPdfTextPiece>& Pieces, float Start, bool LastBlankSpaced,
+                       std::vector<float>& Advances) const;
     // Calls OnBytes with the WinAnsi bytes of the text, or OnPieces with its pieces when a
     // character has no WinAnsi byte.
     template <class OnBytes, class OnPieces>
     auto Measured(std::string_view Text, OnBytes&& onBytes, OnPieces&& onPieces) const;
-    // The pieces of the text in the current font and its fallback fonts.
-    void SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces) const;
+    // The pieces of the text in the current font and its fallback fonts: as typed, shaped in
+    // the order typed (for measuring), or shaped in the order shown (for writing and drawing).
+    enum class TShaping { None, Measured, Shown };
+    void SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces, TShaping Shaping) const;
     void RequireFont(const char* Operation) const;
 
     float FWordSpace = 0;
@@ -195,7 +211,9 @@ public:
 
     // --- measuring ------------------------------------------------------------------------
     float TextWidth(std::string_view Text) const { return FAttr->TextWidth(Text); }
+    float TextWidthAt(std::string_view Text, float Start) const { return FAttr->TextWidthAt(Text, Start); }
     int MeasureText(std::string_view Text, float AWidth) const { return FAttr->MeasureText(Text, AWidth); }
+    std::vector<float> CharAdvances(std::string_view Text) const { return FAttr->CharAdvances(Text); }
     std::string ShownText(std::string_view Text) const { return FAttr->ShownText(Text); }
     // The word of S that starts at the 1-based byte position Index, with its trailing space or
     // CR LF; Index moves past it. Empty (Index unchanged) once Index is past the end.
@@ -225,6 +243,9 @@ private:
                       const std::string& AXObjectName);
     void ShowTextCut(std::string_view Line, float AWidth);
     void ShowTextWithFallback(std::string_view S);
+    // The glyphs of one run of a fallback font into FLine, placed where shaping put them.
+    void AppendFallbackRun(TPdfFallbackFont& AFont, std::string_view S, const TPdfTextPiece* First,
+                           const TPdfTextPiece* Last);
     // "/Name size Tf" into FLine.
     void AppendFontSelection(std::string_view ResourceName, float Size);
     void StoreTextState();

@@ -168,6 +168,12 @@ void _AppendEscapedText(std::string_view text, std::string& target)
     target.append(text.data() + start, text.size() - start);
 }
 
+void _AppendEscapedBytes(std::string_view bytes, std::string& target)
+{
+    for (const char c : bytes)
+        AppendEscapedByte(c, target);
+}
+
 std::string _UTF8ToPdfDocString(std::string_view text)
 {
     std::string result;

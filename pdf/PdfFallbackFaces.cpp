@@ -3,6 +3,8 @@
 // document used. All of it is opened on the first character that needs it and kept for the run.
 #include "PdfFallbackFonts.h"
 
+#include "PdfUtf8.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -88,10 +90,13 @@ bool Contains(std::string_view text, std::string_view part) { return text.find(p
 struct TPdfFontFace::TImpl {
     FT_Face Face = nullptr;
     hb_face_t* HbFace = nullptr;
+    hb_font_t* HbFont = nullptr; // for shaping, made on the first run shaped
     int UnitsPerEm = 1000;
 
     ~TImpl()
     {
+        if (HbFont)
+            hb_font_destroy(HbFont);
         if (HbFace)
             hb_face_destroy(HbFace);
         if (Face)
@@ -189,17 +194,19 @@ int TPdfFontFace::Width(std::uint16_t glyph) const
     return width;
 }
 
-std::string TPdfFontFace::Subset(const std::map<std::uint16_t, char32_t>& glyphs) const
+int TPdfFontFace::GlyphCount() const noexcept { return static_cast<int>(FImpl->Face->num_glyphs); }
+
+std::string TPdfFontFace::Subset(const std::vector<std::uint16_t>& glyphs, const std::u32string& chars) const
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input)
         throw EPdfInvalidOperation("Subset --out of memory.");
     hb_set_t* glyphSet = hb_subset_input_glyph_set(input);
     hb_set_t* unicodes = hb_subset_input_unicode_set(input);
-    for (const auto& [glyph, c] : glyphs) {
+    for (const std::uint16_t glyph : glyphs)
         hb_set_add(glyphSet, glyph);
+    for (const char32_t c : chars)
         hb_set_add(unicodes, c);
-    }
     // The content addresses glyphs by their ids, so the ids stay; a page shows the glyphs as
     // they are, so neither hinting nor the layout tables are of any use to a reader.
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
@@ -221,6 +228,48 @@ std::string TPdfFontFace::Subset(const std::map<std::uint16_t, char32_t>& glyphs
     if (bytes.empty())
         throw EPdfInvalidOperation("Subset --the font " + FPath + " could not be subset.");
     return bytes;
+}
+
+void TPdfFontFace::Shape(std::string_view Text, std::uint32_t Begin, std::uint32_t End, bool RightToLeft,
+                         std::vector<TPdfTextPiece>& Glyphs) const
+{
+    if (!FImpl->HbFont)
+        FImpl->HbFont = hb_font_create(FImpl->HbFace); // scaled in font units
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf8(buffer, Text.data(), static_cast<int>(Text.size()), Begin, static_cast<int>(End - Begin));
+    hb_buffer_set_direction(buffer, RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(FImpl->HbFont, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    // A cluster runs from its first byte to the first byte of the next cluster in the text.
+    std::vector<std::uint32_t> starts(count);
+    for (unsigned i = 0; i < count; ++i)
+        starts[i] = infos[i].cluster;
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<bool> led(starts.size(), false);
+    const auto clamp16 = [](int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); };
+    for (unsigned i = 0; i < count; ++i) {
+        const auto found = std::lower_bound(starts.begin(), starts.end(), infos[i].cluster);
+        const auto index = static_cast<std::size_t>(found - starts.begin());
+        TPdfTextPiece piece;
+        piece.Face = this;
+        piece.Code = infos[i].codepoint <= 0xFFFF ? static_cast<std::uint16_t>(infos[i].codepoint) : 0;
+        piece.Width = static_cast<std::uint16_t>(std::clamp(FImpl->Scale(positions[i].x_advance), 0, 0xFFFF));
+        piece.XOffset = clamp16(FImpl->Scale(positions[i].x_offset));
+        piece.YOffset = clamp16(FImpl->Scale(positions[i].y_offset));
+        piece.Begin = infos[i].cluster;
+        piece.End = index + 1 < starts.size() ? starts[index + 1] : End;
+        const TUtf8Char c = DecodeUtf8Char(Text, piece.Begin);
+        piece.Char = c.Valid ? c.Code : U'?';
+        piece.Shaped = true;
+        piece.Lead = !led[index];
+        led[index] = true;
+        Glyphs.push_back(piece);
+    }
+    hb_buffer_destroy(buffer);
 }
 
 // ---------------------------------------------------------------------------------------------

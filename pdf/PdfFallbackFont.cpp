@@ -4,6 +4,8 @@
 
 #include "PdfUtf8.h"
 
+#include <hb.h>
+
 #include <cstdio>
 
 // ---------------------------------------------------------------------------------------------
@@ -15,6 +17,25 @@ namespace {
 bool HasWinAnsiByte(char32_t code) noexcept
 {
     return code == 0 || (code < 0x10000 && CP1252(static_cast<char16_t>(code), '\0') != '\0');
+}
+
+bool IsJoiner(char32_t c) noexcept
+{
+    return c == 0x200C || c == 0x200D || c == 0x034F || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+bool IsClusterContinuation(char32_t c) noexcept
+{
+    if (IsJoiner(c))
+        return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -72,25 +93,24 @@ void _SplitText(std::string_view text, TPdfFallbackFamily* family, std::vector<T
             pieces.push_back(piece);
             continue;
         }
-        const TPdfFallbackGlyph glyph = family ? family->Find(c.Code) : TPdfFallbackGlyph{};
-        piece.Units = c.Code >= 0x10000 ? 2 : 1;
+        TPdfFallbackGlyph glyph = family ? family->Find(c.Code) : TPdfFallbackGlyph{};
+        // A mark or a joiner stays in the font of the letter before it when that font has it (or
+        // it is a joiner, which shaping hides), so that shaping sees the cluster whole.
+        if (!pieces.empty() && pieces.back().Face && pieces.back().Face != glyph.Face && IsClusterContinuation(c.Code)) {
+            const TPdfFontFace* face = pieces.back().Face;
+            const std::uint16_t own = face->GlyphOf(c.Code);
+            if (own != 0 || IsJoiner(c.Code))
+                glyph = {face, own, static_cast<std::uint16_t>(own ? face->Width(own) : 0)};
+        }
         if (glyph.Face) {
             piece.Face = glyph.Face;
             piece.Code = glyph.Glyph;
             piece.Width = glyph.Width;
-            pieces.push_back(piece);
-            continue;
+        } else {
+            // No font has it: one "?" of the current font, whatever its UTF-16 length.
+            piece.Code = '?';
         }
-        // No font has it: written as the WinAnsi conversion writes it, a "?" per code unit, and
-        // measured as that.
-        piece.Code = '?';
-        const std::uint8_t units = piece.Units;
-        piece.Units = 1;
         pieces.push_back(piece);
-        if (units == 2) {
-            piece.Begin = piece.End;
-            pieces.push_back(piece);
-        }
     }
 }
 
@@ -118,9 +138,9 @@ void AppendUtf16Hex(std::string& target, char32_t c)
     }
 }
 
-// A map from the two-byte codes (the glyph ids) to the characters they show, so that search and
-// copy give the text back.
-std::string ToUnicodeCMap(const std::map<std::uint16_t, char32_t>& glyphs)
+// A map from the two-byte codes to the characters they show, so that search and copy give the
+// text back. A code standing for no character (a further glyph of a cluster) maps to none.
+std::string ToUnicodeCMap(const std::map<std::uint16_t, TPdfGlyphUse>& glyphs)
 {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n"
@@ -137,14 +157,19 @@ std::string ToUnicodeCMap(const std::map<std::uint16_t, char32_t>& glyphs)
     while (it != glyphs.end()) {
         std::size_t count = 0;
         std::string block;
-        for (; it != glyphs.end() && count < 100; ++it, ++count) {
+        for (; it != glyphs.end() && count < 100; ++it) {
+            if (it->second.Text.empty())
+                continue;
             block.push_back('<');
             AppendHex4(block, it->first);
             block += "> <";
-            AppendUtf16Hex(block, it->second);
+            for (const char32_t c : it->second.Text)
+                AppendUtf16Hex(block, c);
             block += ">\n";
+            ++count;
         }
-        cmap += std::to_string(count) + " beginbfchar\n" + block + "endbfchar\n";
+        if (count != 0)
+            cmap += std::to_string(count) + " beginbfchar\n" + block + "endbfchar\n";
     }
     cmap +=
         "endcmap\n"
@@ -155,7 +180,7 @@ std::string ToUnicodeCMap(const std::map<std::uint16_t, char32_t>& glyphs)
 }
 
 // Six capital letters naming this subset, the same for the same glyphs of the same font.
-std::string SubsetTag(const std::string& postScriptName, const std::map<std::uint16_t, char32_t>& glyphs)
+std::string SubsetTag(const std::string& postScriptName, const std::map<std::uint16_t, TPdfGlyphUse>& glyphs)
 {
     std::uint64_t hash = 14695981039346656037ull;
     const auto mix = [&hash](std::uint64_t value) {
@@ -164,8 +189,10 @@ std::string SubsetTag(const std::string& postScriptName, const std::map<std::uin
     };
     for (const char c : postScriptName)
         mix(static_cast<unsigned char>(c));
-    for (const auto& entry : glyphs)
-        mix(entry.first);
+    for (const auto& [code, use] : glyphs) {
+        mix(code);
+        mix(use.Glyph);
+    }
     std::string tag;
     for (int i = 0; i < 6; ++i) {
         tag.push_back(static_cast<char>('A' + hash % 26));
@@ -229,6 +256,29 @@ TPdfFallbackFont::TPdfFallbackFont(TPdfObjectMgr* xref, const TPdfFontFace& face
     FFontFile->Attributes()->AddItem("Length1", TPdfNumber::CreateNumber(0));
 }
 
+std::uint16_t TPdfFallbackFont::UseGlyph(std::uint16_t glyph, std::u32string_view text)
+{
+    const auto found = FGlyphs.find(glyph);
+    if (found == FGlyphs.end()) {
+        FGlyphs.emplace(glyph, TPdfGlyphUse{glyph, std::u32string(text)});
+        return glyph;
+    }
+    if (found->second.Glyph == glyph && found->second.Text == text)
+        return glyph;
+    std::pair<std::uint16_t, std::u32string> key{glyph, std::u32string(text)};
+    if (const auto extra = FExtraCodes.find(key); extra != FExtraCodes.end())
+        return extra->second;
+    if (FNextCode < 0)
+        FNextCode = FFace->GlyphCount();
+    // Past the last two-byte code the glyph's first text stands for every later one.
+    if (FNextCode > 0xFFFF)
+        return glyph;
+    const auto code = static_cast<std::uint16_t>(FNextCode++);
+    FGlyphs.emplace(code, TPdfGlyphUse{glyph, std::move(key.second)});
+    FExtraCodes.emplace(std::pair<std::uint16_t, std::u32string>{glyph, std::u32string(text)}, code);
+    return code;
+}
+
 void TPdfFallbackFont::Finish()
 {
     const std::string name = SubsetTag(FFace->PostScriptName(), FGlyphs) + "+" + FFace->PostScriptName();
@@ -240,18 +290,38 @@ void TPdfFallbackFont::Finish()
     auto widths = TPdfArray::CreateArray(FXref);
     TPdfArray* run = nullptr;
     int previous = -2;
-    for (const auto& entry : FGlyphs) {
-        const int glyph = entry.first;
-        if (glyph != previous + 1) {
-            widths->AddItem(TPdfNumber::CreateNumber(glyph));
+    std::vector<std::uint16_t> glyphs;
+    std::u32string chars;
+    for (const auto& [code, use] : FGlyphs) {
+        if (code != previous + 1) {
+            widths->AddItem(TPdfNumber::CreateNumber(code));
             run = widths->AddItem(TPdfArray::CreateArray(FXref));
         }
-        run->AddItem(TPdfNumber::CreateNumber(FFace->Width(entry.first)));
-        previous = glyph;
+        run->AddItem(TPdfNumber::CreateNumber(FFace->Width(use.Glyph)));
+        previous = code;
+        glyphs.push_back(use.Glyph);
+        chars += use.Text;
     }
     FCIDFont->AddItem("W", std::move(widths));
 
-    const std::string program = FFace->Subset(FGlyphs);
+    // Codes beyond the font's glyphs name their glyph through a map; glyph ids name themselves.
+    if (!FExtraCodes.empty()) {
+        const int last = FGlyphs.rbegin()->first;
+        std::string map(static_cast<std::size_t>(last + 1) * 2, '\0');
+        for (int code = 0; code <= last && code < FFace->GlyphCount(); ++code) {
+            map[static_cast<std::size_t>(code) * 2] = static_cast<char>(code >> 8);
+            map[static_cast<std::size_t>(code) * 2 + 1] = static_cast<char>(code & 0xFF);
+        }
+        for (const auto& [code, use] : FGlyphs) {
+            map[static_cast<std::size_t>(code) * 2] = static_cast<char>(use.Glyph >> 8);
+            map[static_cast<std::size_t>(code) * 2 + 1] = static_cast<char>(use.Glyph & 0xFF);
+        }
+        auto stream = CompressedStream(FXref);
+        stream->Stream().Write(map);
+        FCIDFont->AddItem("CIDToGIDMap", FXref->Register(std::move(stream)));
+    }
+
+    const std::string program = FFace->Subset(glyphs, chars);
     FFontFile->Stream().Clear();
     FFontFile->Stream().Write(program);
     FFontFile->Attributes()->PdfNumberByName("Length1")->SetValue(static_cast<std::int32_t>(program.size()));

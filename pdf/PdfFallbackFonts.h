@@ -14,7 +14,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+struct TPdfTextPiece;
 
 // One TrueType font file (or one face of a collection), open for the rest of the run once a
 // character needed it. Widths and descriptor values are in thousandths of the font size, rounded
@@ -45,9 +48,16 @@ public:
     const TMetrics& Metrics() const noexcept { return FMetrics; }
     const std::string& Path() const noexcept { return FPath; }
 
+    int GlyphCount() const noexcept;
+
     // A TrueType program holding the given glyphs (and glyph 0) under their own glyph ids,
     // with the characters mapped to them; hinting, layout tables and glyph names left out.
-    std::string Subset(const std::map<std::uint16_t, char32_t>& glyphs) const;
+    std::string Subset(const std::vector<std::uint16_t>& glyphs, const std::u32string& chars) const;
+
+    // The glyphs HarfBuzz shows for bytes Begin to End of the UTF-8 text (the rest of the text
+    // is their context), in the order they are shown, with their advances and offsets.
+    void Shape(std::string_view Text, std::uint32_t Begin, std::uint32_t End, bool RightToLeft,
+               std::vector<TPdfTextPiece>& Glyphs) const;
 
 private:
     TPdfFontFace(std::string path, int index);
@@ -97,17 +107,22 @@ private:
 };
 
 // One character of a text as it is measured and written: a WinAnsi byte of the standard font
-// ("?" for a character no font has), or a glyph of a fallback face. Units counts the WinAnsi
-// characters it stands for (2 for a character above U+FFFF drawn as one glyph), Begin and End
-// its bytes in the UTF-8 text.
+// (one "?" for a character no font has), or a glyph of a fallback face; Begin and End are its
+// bytes in the UTF-8 text.
+// A shaped glyph has HarfBuzz's advance as its width, may be moved off its place (a mark on its
+// letter), and stands for the characters of its cluster (Begin to End); only the first glyph
+// shown of a cluster (Lead) carries the cluster's text.
 struct TPdfTextPiece {
     const TPdfFontFace* Face = nullptr;
     std::uint16_t Code = 0;
     std::uint16_t Width = 0;
-    std::uint8_t Units = 1;
     char32_t Char = 0;
     std::uint32_t Begin = 0;
     std::uint32_t End = 0;
+    std::int16_t XOffset = 0;
+    std::int16_t YOffset = 0;
+    bool Shaped = false;
+    bool Lead = true;
 };
 
 // True when every character of the UTF-8 text has a WinAnsi byte (damaged UTF-8 counts: it is
@@ -119,6 +134,18 @@ bool _TryUTF8ToWinAnsi(std::string_view text, std::string& winAnsi);
 // The pieces of the UTF-8 text; characters without a WinAnsi byte are looked up in the family
 // (none: every such character is "?").
 void _SplitText(std::string_view text, TPdfFallbackFamily* family, std::vector<TPdfTextPiece>& pieces);
+// Shapes the runs of fallback faces that need it, in place: their pieces become the shaped
+// glyphs. With Visual, a line holding right-to-left text is also put in the order it is shown
+// (paragraph direction from its first strong character); otherwise the runs keep the typed order,
+// which is all that measuring needs. Left-to-right text needing no shaping is left as it is.
+void _ShapeText(std::string_view text, std::vector<TPdfTextPiece>& pieces, bool visual);
+
+// What a code of an embedded fallback font shows: a glyph, and the characters it stands for in
+// the text (several for a ligature or a cluster, none for the further glyphs of a cluster).
+struct TPdfGlyphUse {
+    std::uint16_t Glyph = 0;
+    std::u32string Text;
+};
 
 // A fallback face embedded in one document: a Type0 font (Identity-H) over a CIDFontType2
 // descendant whose CIDs are the face's glyph ids, with its widths, descriptor, font program and
@@ -131,8 +158,14 @@ public:
     const TPdfFontFace& Face() const noexcept { return *FFace; }
     TPdfDictionary* Data() const noexcept { return FType0; }
     const std::string& ResourceName() const noexcept { return FResourceName; }
-    void UseGlyph(std::uint16_t glyph, char32_t c) { FGlyphs.emplace(glyph, c); }
-    const std::map<std::uint16_t, char32_t>& Glyphs() const noexcept { return FGlyphs; }
+    // The code to write for the glyph showing the text. A glyph's own id is its code the first
+    // time; shown again for another text (a letter's contextual form, a ligature, the parts of a
+    // cluster), it gets a code of its own beyond the font's glyphs, so that each code maps back to
+    // exactly the text it stands for.
+    std::uint16_t UseGlyph(std::uint16_t glyph, std::u32string_view text);
+    std::uint16_t UseGlyph(std::uint16_t glyph, char32_t c) { return UseGlyph(glyph, std::u32string_view(&c, 1)); }
+    // Code to glyph and text.
+    const std::map<std::uint16_t, TPdfGlyphUse>& Glyphs() const noexcept { return FGlyphs; }
 
     // Subsets the font to the glyphs used and writes the widths, the Unicode map, the program
     // and the subset tag into the registered objects.
@@ -142,7 +175,9 @@ private:
     TPdfObjectMgr* FXref;
     const TPdfFontFace* FFace;
     std::string FResourceName;
-    std::map<std::uint16_t, char32_t> FGlyphs;
+    std::map<std::uint16_t, TPdfGlyphUse> FGlyphs;
+    std::map<std::pair<std::uint16_t, std::u32string>, std::uint16_t> FExtraCodes;
+    int FNextCode = -1;
     TPdfDictionary* FType0 = nullptr;
     TPdfDictionary* FCIDFont = nullptr;
     TPdfDictionary* FDescriptor = nullptr;

@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -23,22 +24,16 @@ bool IsAscii(std::string_view text) noexcept
     return true;
 }
 
-// Byte length of the UTF-8 text that _UTF8ToWinAnsi turns into its first `units` bytes. It
-// must decode exactly as the conversion does, or a line cut to the width MeasureText found would
-// show more or fewer characters than fit: a damaged sequence is one unit and ends at the first
-// byte that does not continue it, and a character above U+FFFF is two units and never split.
-std::size_t Utf8PrefixLength(std::string_view text, int units) noexcept
+// Byte length of the first `count` characters of the UTF-8 text, as MeasureText counts them. It
+// must decode exactly as measuring does, or a line cut to the width MeasureText found would show
+// more or fewer characters than fit: a damaged sequence is one character and ends at the first
+// byte that does not continue it, and a character above U+FFFF is one character too.
+std::size_t Utf8PrefixLength(std::string_view text, int count) noexcept
 {
     const std::size_t size = text.size();
     std::size_t i = 0;
-    while (units > 0 && i < size) {
-        const TUtf8Char c = DecodeUtf8Char(text, i);
-        const int charUnits = c.Valid && c.Code >= 0x10000 ? 2 : 1;
-        if (charUnits > units)
-            break;
-        i = c.Next;
-        units -= charUnits;
-    }
+    for (; count > 0 && i < size; --count)
+        i = DecodeUtf8Char(text, i).Next;
     return i;
 }
 
@@ -53,9 +48,9 @@ float AddAdvances(std::size_t count, float charSpace, AdvanceAt&& advanceAt)
     return total - charSpace;
 }
 
-// How many units the leading characters whose advances add up to at most `width` stand for.
-template <class AdvanceAt, class UnitsAt>
-int CountFitting(std::size_t count, float width, AdvanceAt&& advanceAt, UnitsAt&& unitsAt)
+// How many leading characters have advances that add up to at most `width`.
+template <class AdvanceAt>
+int CountFitting(std::size_t count, float width, AdvanceAt&& advanceAt)
 {
     float total = 0;
     int fitting = 0;
@@ -63,10 +58,14 @@ int CountFitting(std::size_t count, float width, AdvanceAt&& advanceAt, UnitsAt&
         total += advanceAt(i);
         if (total > width)
             break;
-        fitting += unitsAt(i);
+        ++fitting;
     }
     return fitting;
 }
+
+bool HasTab(std::string_view text) noexcept { return text.find('\t') != std::string_view::npos; }
+
+bool IsTab(const TPdfTextPiece& piece) noexcept { return !piece.Face && piece.Code == '\t'; }
 
 // Nearest whole number, halves to the even neighbour (the default rounding mode).
 double RoundHalfEven(double value) { return std::nearbyint(value); }
@@ -134,37 +133,68 @@ inline float TPdfCanvasAttribute::CharAdvance(std::string_view WinAnsi, std::siz
 }
 
 // Pieces arise only with a standard font: the others never get a fallback family.
-inline float TPdfCanvasAttribute::PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index) const
+inline float TPdfCanvasAttribute::PieceAdvance(const std::vector<TPdfTextPiece>& Pieces, std::size_t Index,
+                                               bool LastBlankSpaced) const
 {
     const TPdfTextPiece& piece = Pieces[Index];
     if (piece.Face)
         return Advance(piece.Width, false, false);
     const auto code = static_cast<unsigned char>(piece.Code);
-    return Advance(FType1Font->CharWidth(code), code == ' ', Index + 1 == Pieces.size());
+    return Advance(FType1Font->CharWidth(code), code == ' ', !LastBlankSpaced && Index + 1 == Pieces.size());
 }
 
-void TPdfCanvasAttribute::SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces) const
+float TPdfCanvasAttribute::TabAdvance(float X) const
+{
+    // A stop every four widths of the font's space, counted from the start of the line; a tab
+    // on a stop goes on to the next one.
+    float space = static_cast<float>(FType1Font->CharWidth(' ') * static_cast<double>(FFontSize) / 1000.0);
+    space = static_cast<float>(FHorizontalScaling * static_cast<double>(space) / 100.0);
+    const float stop = 4 * space;
+    if (!(stop > 0))
+        return 0;
+    const double next = (std::floor(X / static_cast<double>(stop) + 1e-4) + 1) * stop;
+    return static_cast<float>(next - X);
+}
+
+void TPdfCanvasAttribute::PieceAdvances(const std::vector<TPdfTextPiece>& Pieces, float Start, bool LastBlankSpaced,
+                                        std::vector<float>& Advances) const
+{
+    Advances.resize(Pieces.size());
+    float x = Start;
+    for (std::size_t i = 0; i < Pieces.size(); ++i) {
+        Advances[i] = IsTab(Pieces[i]) ? TabAdvance(x) : PieceAdvance(Pieces, i, LastBlankSpaced);
+        x += Advances[i];
+    }
+}
+
+void TPdfCanvasAttribute::SplitText(std::string_view Text, std::vector<TPdfTextPiece>& Pieces, TShaping Shaping) const
 {
     _SplitText(Text, FType1Font ? FType1Font->Fallback() : nullptr, Pieces);
+    if (Shaping != TShaping::None)
+        _ShapeText(Text, Pieces, Shaping == TShaping::Shown);
 }
 
 template <class OnBytes, class OnPieces>
 auto TPdfCanvasAttribute::Measured(std::string_view Text, OnBytes&& onBytes, OnPieces&& onPieces) const
 {
-    // ASCII is its own WinAnsi form; most other text converts whole.
-    if (IsAscii(Text))
+    // ASCII is its own WinAnsi form; most other text converts whole. A tab is a WinAnsi byte,
+    // but its width depends on where it stands, so text holding one is measured piece by piece.
+    const bool tab = FType1Font && HasTab(Text);
+    if (!tab && IsAscii(Text))
         return onBytes(Text);
     std::string winAnsi;
-    if (_TryUTF8ToWinAnsi(Text, winAnsi))
+    if (!tab && _TryUTF8ToWinAnsi(Text, winAnsi))
         return onBytes(std::string_view(winAnsi));
     if (!FType1Font)
         return onBytes(std::string_view(_UTF8ToWinAnsi(Text, '?')));
     std::vector<TPdfTextPiece> pieces;
-    SplitText(Text, pieces);
+    SplitText(Text, pieces, TShaping::Measured);
     return onPieces(pieces);
 }
 
-float TPdfCanvasAttribute::TextWidth(std::string_view Text) const
+float TPdfCanvasAttribute::TextWidth(std::string_view Text) const { return TextWidthAt(Text, 0); }
+
+float TPdfCanvasAttribute::TextWidthAt(std::string_view Text, float Start) const
 {
     RequireFont("TextWidth");
     return Measured(
@@ -172,8 +202,10 @@ float TPdfCanvasAttribute::TextWidth(std::string_view Text) const
         [this](std::string_view bytes) {
             return AddAdvances(bytes.size(), FCharSpace, [&](std::size_t i) { return CharAdvance(bytes, i); });
         },
-        [this](const std::vector<TPdfTextPiece>& pieces) {
-            return AddAdvances(pieces.size(), FCharSpace, [&](std::size_t i) { return PieceAdvance(pieces, i); });
+        [this, Start](const std::vector<TPdfTextPiece>& pieces) {
+            std::vector<float> advances;
+            PieceAdvances(pieces, Start, false, advances);
+            return AddAdvances(advances.size(), FCharSpace, [&](std::size_t i) { return advances[i]; });
         });
 }
 
@@ -183,14 +215,55 @@ int TPdfCanvasAttribute::MeasureText(std::string_view Text, float Width) const
     return Measured(
         Text,
         [this, Width](std::string_view bytes) {
-            return CountFitting(
-                bytes.size(), Width, [&](std::size_t i) { return CharAdvance(bytes, i); }, [](std::size_t) { return 1; });
+            return CountFitting(bytes.size(), Width, [&](std::size_t i) { return CharAdvance(bytes, i); });
         },
-        [this, Width](const std::vector<TPdfTextPiece>& pieces) {
-            return CountFitting(
-                pieces.size(), Width, [&](std::size_t i) { return PieceAdvance(pieces, i); },
-                [&](std::size_t i) { return static_cast<int>(pieces[i].Units); });
+        [this, Width, Text](const std::vector<TPdfTextPiece>& pieces) {
+            std::vector<float> advances;
+            PieceAdvances(pieces, 0, false, advances);
+            if (std::none_of(pieces.begin(), pieces.end(), [](const TPdfTextPiece& p) { return p.Shaped; }))
+                return CountFitting(advances.size(), Width, [&](std::size_t i) { return advances[i]; });
+            // Shaped text fits cluster by cluster in the order typed: a cluster's glyphs (a
+            // letter with its marks, an Indic syllable) are kept or cut together.
+            std::map<std::uint32_t, std::pair<std::uint32_t, float>> clusters;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                auto& cluster = clusters[pieces[i].Begin];
+                cluster.first = std::max(cluster.first, pieces[i].End);
+                cluster.second += advances[i];
+            }
+            float total = 0;
+            int fitting = 0;
+            for (const auto& [begin, cluster] : clusters) {
+                total += cluster.second;
+                if (total > Width)
+                    break;
+                for (std::size_t i = begin; i < cluster.first && i < Text.size(); ++fitting)
+                    i = DecodeUtf8Char(Text, i).Next;
+            }
+            return fitting;
         });
+}
+
+std::vector<float> TPdfCanvasAttribute::CharAdvances(std::string_view Text) const
+{
+    RequireFont("CharAdvances");
+    std::vector<float> advances;
+    Measured(
+        Text,
+        [&](std::string_view bytes) {
+            advances.resize(bytes.size());
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const auto code = static_cast<unsigned char>(bytes[i]);
+                const int charWidth =
+                    FType1Font ? FType1Font->CharWidth(code) : FFont->GetCharWidth(bytes, static_cast<int>(i) + 1);
+                advances[i] = Advance(charWidth, code == ' ', false);
+            }
+            return 0;
+        },
+        [&](const std::vector<TPdfTextPiece>& pieces) {
+            PieceAdvances(pieces, 0, true, advances);
+            return 0;
+        });
+    return advances;
 }
 
 std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const
@@ -198,7 +271,7 @@ std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const
     if (IsAscii(Text))
         return std::string(Text);
     std::vector<TPdfTextPiece> pieces;
-    SplitText(Text, pieces);
+    SplitText(Text, pieces, TShaping::None);
     std::string shown;
     shown.reserve(Text.size());
     for (const TPdfTextPiece& piece : pieces) {
@@ -271,16 +344,25 @@ void TPdfCanvas::ShowTextCut(std::string_view Line, float AWidth)
 void TPdfCanvas::ShowTextWithFallback(std::string_view S)
 {
     std::vector<TPdfTextPiece> pieces;
-    FAttr->SplitText(S, pieces);
+    FAttr->SplitText(S, pieces, TPdfCanvasAttribute::TShaping::Shown);
     const TPdfName* resourceName = FAttr->FFont->Data() ? FAttr->FFont->Data()->PdfNameByName("Name") : nullptr;
     if (!resourceName)
         throw EPdfInvalidOperation("ShowText --the font has no resource name.");
     const float size = FAttr->FFontSize;
+    // A tab is no glyph but a gap up to the next stop, written as a TJ adjustment in
+    // thousandths of the scaled font size (negative: to the right).
+    std::vector<float> advances;
+    const bool tabs = std::any_of(pieces.begin(), pieces.end(), IsTab);
+    if (tabs)
+        FAttr->PieceAdvances(pieces, 0, true, advances);
+    const double unit = static_cast<double>(size) * FAttr->FHorizontalScaling / 100.0 / 1000.0;
     TPdfDictionary* pageFonts = nullptr;
     bool inFallback = false;
+    std::string bytes;
     FLine.clear();
     for (std::size_t start = 0; start < pieces.size();) {
-        const TPdfFontFace* face = pieces[start].Face;
+        const TPdfTextPiece& first = pieces[start];
+        const TPdfFontFace* face = first.Face;
         std::size_t end = start + 1;
         while (end < pieces.size() && pieces[end].Face == face)
             ++end;
@@ -292,23 +374,45 @@ void TPdfCanvas::ShowTextWithFallback(std::string_view S)
             if (!pageFonts->ValueByName(font->ResourceName()))
                 pageFonts->AddItem(font->ResourceName(), font->Data());
             AppendFontSelection(font->ResourceName(), size);
-            FLine.push_back('<');
-            for (std::size_t i = start; i < end; ++i) {
-                static constexpr char hex[] = "0123456789ABCDEF";
-                const std::uint16_t glyph = pieces[i].Code;
-                for (const int shift : {12, 8, 4, 0})
-                    FLine.push_back(hex[(glyph >> shift) & 0xF]);
-                font->UseGlyph(glyph, pieces[i].Char);
-            }
-            FLine += "> Tj\n";
+            AppendFallbackRun(*font, S, pieces.data() + start, pieces.data() + end);
             inFallback = true;
         } else {
             // A run of the current font, written exactly as ShowText writes any WinAnsi text.
             if (inFallback)
                 AppendFontSelection(resourceName->Value(), size);
-            FLine.push_back('(');
-            _AppendEscapedText(S.substr(pieces[start].Begin, pieces[end - 1].End - pieces[start].Begin), FLine);
-            FLine += ") Tj\n";
+            const bool runTabs = tabs && std::any_of(pieces.begin() + start, pieces.begin() + end, IsTab);
+            if (runTabs)
+                FLine.push_back('[');
+            bytes.clear();
+            const auto flush = [&] {
+                if (bytes.empty())
+                    return;
+                FLine.push_back('(');
+                _AppendEscapedBytes(bytes, FLine);
+                FLine.push_back(')');
+                bytes.clear();
+            };
+            for (std::size_t i = start; i < end; ++i) {
+                if (!IsTab(pieces[i])) {
+                    bytes.push_back(static_cast<char>(pieces[i].Code));
+                    continue;
+                }
+                flush();
+                if (unit > 0) {
+                    if (FLine.back() != '[' && FLine.back() != ' ')
+                        FLine.push_back(' ');
+                    FLine += _FloatToStrR(-advances[i] / unit);
+                    FLine.push_back(' ');
+                }
+            }
+            flush();
+            if (runTabs) {
+                if (FLine.back() == ' ')
+                    FLine.pop_back();
+                FLine += "] TJ\n";
+            } else {
+                FLine += " Tj\n";
+            }
             inFallback = false;
         }
         start = end;
@@ -317,6 +421,81 @@ void TPdfCanvas::ShowTextWithFallback(std::string_view S)
     if (inFallback)
         AppendFontSelection(resourceName->Value(), size);
     WriteString(FLine);
+}
+
+void TPdfCanvas::AppendFallbackRun(TPdfFallbackFont& AFont, std::string_view S, const TPdfTextPiece* First,
+                                   const TPdfTextPiece* Last)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto appendCode = [this](std::uint16_t code) {
+        for (const int shift : {12, 8, 4, 0})
+            FLine.push_back(hex[(code >> shift) & 0xF]);
+    };
+    const TPdfFontFace& face = AFont.Face();
+    // A glyph shown where the font's own width would not put the next one, or moved off its
+    // place, needs a TJ array: the numbers move the pen in thousandths of the font size.
+    const bool placed = std::any_of(First, Last, [&face](const TPdfTextPiece& p) {
+        return p.XOffset != 0 || p.YOffset != 0 || (p.Shaped && p.Width != face.Width(p.Code));
+    });
+    const auto codeOf = [&](const TPdfTextPiece& p) {
+        if (!p.Shaped)
+            return AFont.UseGlyph(p.Code, p.Char);
+        std::u32string text;
+        if (p.Lead) {
+            for (std::size_t i = p.Begin; i < p.End && i < S.size();) {
+                const TUtf8Char c = DecodeUtf8Char(S, i);
+                text.push_back(c.Valid ? static_cast<char32_t>(c.Code) : U'?');
+                i = c.Next;
+            }
+        }
+        return AFont.UseGlyph(p.Code, text);
+    };
+    if (!placed) {
+        FLine.push_back('<');
+        for (const TPdfTextPiece* p = First; p != Last; ++p)
+            appendCode(codeOf(*p));
+        FLine += "> Tj\n";
+        return;
+    }
+    const float size = FAttr->FFontSize;
+    int rise = 0;
+    bool open = false;
+    const auto number = [this](int thousandths) {
+        if (thousandths == 0)
+            return;
+        if (FLine.back() != '[' && FLine.back() != ' ')
+            FLine.push_back(' ');
+        FLine += std::to_string(thousandths);
+        FLine.push_back(' ');
+    };
+    for (const TPdfTextPiece* p = First; p != Last; ++p) {
+        if (p->YOffset != rise) {
+            // A mark raised or lowered onto its letter: the text rise, in points.
+            if (open) {
+                if (FLine.back() == ' ')
+                    FLine.pop_back();
+                FLine += "] TJ\n";
+                open = false;
+            }
+            rise = p->YOffset;
+            FLine += _FloatToStrR(rise * static_cast<double>(size) / 1000.0);
+            FLine += " Ts\n";
+        }
+        if (!open) {
+            FLine.push_back('[');
+            open = true;
+        }
+        number(-p->XOffset);
+        FLine.push_back('<');
+        appendCode(codeOf(*p));
+        FLine.push_back('>');
+        number(face.Width(p->Code) + p->XOffset - p->Width);
+    }
+    if (FLine.back() == ' ')
+        FLine.pop_back();
+    FLine += "] TJ\n";
+    if (rise != 0)
+        FLine += "0 Ts\n";
 }
 
 void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool WordWrap)
@@ -374,7 +553,8 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
         }
         const auto wordStart = static_cast<std::size_t>(index - 1);
         const std::string_view word = NextWord(Text, index);
-        const float wordWidth = TextWidth(word);
+        // A tab in the word reaches its stop from where the word starts in the line.
+        float wordWidth = FAttr->TextWidthAt(word, xPos - ARect.Left);
         if ((WordWrap && xPos + wordWidth > ARect.Right) || forcedBreak) {
             if (lineSize != 0)
                 writeLine(line());
@@ -388,6 +568,8 @@ void TPdfCanvas::MultilineTextRect(TPdfRect ARect, std::string_view Text, bool W
             if (ARect.Top < ARect.Bottom + fontSize)
                 break;
             xPos = ARect.Left;
+            if (HasTab(word))
+                wordWidth = TextWidth(word);
         }
         xPos += wordWidth;
         if (EndsWithBlank(word))

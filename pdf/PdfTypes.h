@@ -409,6 +409,8 @@ void _WriteString(std::string_view text, TPdfMemoryStream& stream);
 std::string _EscapeText(std::string_view text);
 // The same bytes appended to target, for writers that build an operator in a reused buffer.
 void _AppendEscapedText(std::string_view text, std::string& target);
+// WinAnsi bytes (already converted) with literal-string escapes, appended to target.
+void _AppendEscapedBytes(std::string_view bytes, std::string& target);
 // The bytes of a text string: PDFDocEncoding when it has every character of the UTF-8 text,
 // otherwise FE FF and the text in UTF-16BE. Malformed UTF-8 gives "?".
 std::string _UTF8ToPdfDocString(std::string_view text);

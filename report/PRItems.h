@@ -61,6 +61,11 @@ public:
     // The registered PDF font for the family, bold and italic settings.
     std::string GetFontClassName() const;
 
+    // Text as the report prints it: composed (NFC), so that an accent typed or pasted as a
+    // separate mark prints as the composed letter, and without control characters other than
+    // tabs and line breaks, which have no glyph and no place on paper.
+    static QString PrintableText(const QString& AText);
+
     // Where the characters of S (as the PDF shows it, see TPdfCanvas::ShownText) fall when the
     // first starts at X, by the PDF metrics (font, fallback fonts, character and word spacing) of
     // APdfCanvas; one entry per character, then the end x. With AMaxX the list ends at the first

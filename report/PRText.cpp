@@ -130,6 +130,19 @@ void TPRCustomLabel::SetWordSpace(float Value)
     update();
 }
 
+QString TPRCustomLabel::PrintableText(const QString& AText)
+{
+    const auto dropped = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0x7F && u <= 0x9F);
+    };
+    QString text = AText;
+    text.removeIf(dropped);
+    // Composing is skipped when there is nothing to compose: most texts are ASCII.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return plain ? text : text.normalized(QString::NormalizationForm_C);
+}
+
 std::string TPRCustomLabel::GetFontClassName() const
 {
     if (FFontBold && FFontItalic)
@@ -143,16 +156,16 @@ std::string TPRCustomLabel::GetFontClassName() const
 
 std::vector<double> TPRCustomLabel::GlyphPositions(TPdfCanvas* APdfCanvas, const QString& S, int X, double AMaxX)
 {
-    const TPdfCanvasAttribute* attribute = APdfCanvas->Attribute();
+    // Each character moves on as far as a reader moves after it: its width with the spacing,
+    // a tab up to its stop.
+    const std::vector<float> advances = APdfCanvas->CharAdvances(S.toStdString());
     std::vector<double> positions;
     double pos = X;
-    for (const char32_t c : S.toUcs4()) {
+    for (const float advance : advances) {
         if (pos > AMaxX)
             break;
         positions.push_back(pos);
-        pos += APdfCanvas->TextWidth(QString::fromUcs4(&c, 1).toStdString()) + attribute->CharSpace();
-        if (c == U' ')
-            pos += attribute->WordSpace();
+        pos += advance;
     }
     positions.push_back(pos);
     return positions;
@@ -173,7 +186,9 @@ float TPRCustomLabel::InternalTextOut(QPainter& Canvas, TPdfCanvas* APdfCanvas, 
         if (index == count)
             break;
         // Unrounded: on a printer a point is many dots, and the glyphs keep the PDF's spacing.
-        Canvas.drawText(QPointF(positions[index++], baseline), QString::fromUcs4(&c, 1));
+        const double x = positions[index++];
+        if (c != U'\t')
+            Canvas.drawText(QPointF(x, baseline), QString::fromUcs4(&c, 1));
     }
     return static_cast<float>(positions.back());
 }
@@ -198,10 +213,11 @@ TPRLabel::TPRLabel(QWidget* AOwner) : TPRCustomLabel(AOwner) {}
 
 void TPRLabel::SetCaption(const QString& Value)
 {
-    if (Value == FCaption)
+    const QString caption = PrintableText(Value);
+    if (caption == FCaption)
         return;
-    FCaptionUtf8 = Value.toStdString();
-    FCaption = Value;
+    FCaptionUtf8 = caption.toStdString();
+    FCaption = caption;
     update();
 }
 
@@ -299,7 +315,10 @@ void TPRText::SetWordWrap(bool Value)
 
 void TPRText::SetLines(const QStringList& Value)
 {
-    FLines = Value;
+    FLines.clear();
+    FLines.reserve(Value.size());
+    for (const QString& line : Value)
+        FLines << PrintableText(line);
     update();
 }
 
@@ -388,7 +407,7 @@ std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
             continue;
         }
         std::string word = ACanvas->GetNextWord(text, i);
-        const float wordWidth = ACanvas->TextWidth(word);
+        float wordWidth = ACanvas->TextWidthAt(word, x - static_cast<float>(r.Left));
         if ((FWordWrap && x + wordWidth > static_cast<float>(r.Right)) || forcedBreak) {
             if (!line.empty())
                 lines.push_back({std::move(line), r.Top});
@@ -397,6 +416,8 @@ std::vector<TPRText::TLine> TPRText::LayoutLines(TPdfCanvas* ACanvas) const
             if (static_cast<float>(r.Top) > static_cast<float>(r.Bottom) - FontSize())
                 return lines;
             x = static_cast<float>(r.Left);
+            if (word.find('\t') != std::string::npos)
+                wordWidth = ACanvas->TextWidth(word);
         }
         x += wordWidth;
         if (EndsWith(word, " "))
@@ -533,7 +554,8 @@ QStringList TPRText::WrapLines(const QStringList& AParagraphs) const
     SetCanvasProperties(canvas);
     const auto lineWidth = static_cast<float>(width());
     QStringList lines;
-    for (const QString& paragraph : AParagraphs) {
+    for (const QString& typed : AParagraphs) {
+        const QString paragraph = PrintableText(typed);
         // Blanks past the edge are cut off unseen, so a paragraph whose visible part fits stays
         // exactly as it was typed.
         if (PrintsWhole(canvas, QStringView(TrimTrailingWhiteSpace(paragraph)), lineWidth))

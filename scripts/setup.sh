@@ -18,6 +18,9 @@ packages=(
   # Qt Charts' CMake package looks for Qt OpenGL's, which its -dev package does not pull in.
   qt6-charts-dev libqt6opengl6-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core fonts-wqy-zenhei
+  # Right-to-left lines, and TrueType outlines for Arabic, Hebrew, Devanagari, Bengali and Thai
+  # (the CJK fonts of Noto are CFF, which a PDF 1.2 file cannot embed: WenQuanYi covers CJK).
+  libfribidi-dev fonts-noto-core
   ghostscript python3
   # ICU folds the register's search keys (full case folding, compatibility forms).
   libicu-dev

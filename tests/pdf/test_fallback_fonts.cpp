@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kPolishName = "\xC5\x81ucja Wi\xC5\x9Bniewska";            // Łucja Wiśniewska
 constexpr const char* kGreekWord = "\xCE\x9F\xCE\xBB\xCF\x85\xCE\xBC\xCF\x80\xCE\xAF\xCE\xB1"; // Ολυμπία
 constexpr const char* kUnassigned = "\xCD\xB8";                                  // U+0378: no font has it
+constexpr const char* kPrivateUse = "\xF3\xB0\x80\x80";                          // U+F0000: nor this one
 
 bool CjkFontInstalled() { return !RunTool("fc-list :lang=zh family").Output.empty(); }
 
@@ -193,8 +194,8 @@ TEST_F(FallbackFontsTest, WhatNoFontHasIsMeasuredAndCutAsTheQuestionMarksWritten
     for (int i = 0; i < 300; ++i)
         unassigned += kUnassigned;
     EXPECT_NEAR(Canvas().TextWidth(unassigned), 300 * 5.56, 1e-2);
-    EXPECT_EQ(Canvas().ShownText("a" + std::string(kUnassigned) + "\xF0\x9F\x80\x80" + "\xC5\x81"),
-              "a???\xC5\x81"); // U+1F000 (no font has it) is two "?", as the WinAnsi conversion writes it
+    EXPECT_EQ(Canvas().ShownText("a" + std::string(kUnassigned) + kPrivateUse + "\xC5\x81"),
+              "a??\xC5\x81"); // U+F0000 (no font has it) is one "?", as any other character
     // A line of them is cut at the right edge: 100 points hold 17 of 5.56.
     const std::string content = Written([&](TPdfCanvas& c) { c.MultilineTextRect({0, 800, 100, 700}, unassigned, true); });
     EXPECT_THAT(content, HasSubstr("(" + std::string(17, '?') + ") Tj"));

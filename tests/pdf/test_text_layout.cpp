@@ -30,7 +30,7 @@ TEST_F(TextLayoutTest, TextWidthAddsSpacingAsTheFontSets)
         {"a ", 0, 2, 100, 8.34f},    // a trailing space gets none
         {"ab", 1, 0, 100, 12.12f},   // spacing between the characters only
         {"ñ", 0, 0, 100, 5.56f},     // measured in WinAnsi
-        {"a\xC2\x81", 1, 0, 100, 12.12f}, // no font has U+0081: measured as the "?" written for it
+        {"a\xF3\xB0\x80\x80", 1, 0, 100, 12.12f}, // no font has U+F0000: measured as the one "?" written for it
         {"a", 0, 0, 50, 2.78f},
         {"a\r\nb", 0, 0, 100, 11.12f},
     };

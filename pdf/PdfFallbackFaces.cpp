@@ -249,7 +249,6 @@ void TPdfFontFace::Shape(std::string_view Text, std::uint32_t Begin, std::uint32
         starts[i] = infos[i].cluster;
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<bool> led(starts.size(), false);
     const auto clamp16 = [](int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); };
     for (unsigned i = 0; i < count; ++i) {
         const auto found = std::lower_bound(starts.begin(), starts.end(), infos[i].cluster);
@@ -265,11 +264,37 @@ void TPdfFontFace::Shape(std::string_view Text, std::uint32_t Begin, std::uint32
         const TUtf8Char c = DecodeUtf8Char(Text, piece.Begin);
         piece.Char = c.Valid ? c.Code : U'?';
         piece.Shaped = true;
-        piece.Lead = !led[index];
-        led[index] = true;
         Glyphs.push_back(piece);
     }
     hb_buffer_destroy(buffer);
+
+    // Each cluster's characters go to its glyphs in reading order (for a right-to-left run the
+    // glyphs come out shown from the right, so backwards): one each, the last glyph taking what
+    // is left; glyphs beyond the characters stand for none.
+    const std::size_t first = Glyphs.size() - count;
+    std::vector<std::vector<std::size_t>> members(starts.size());
+    for (std::size_t i = first; i < Glyphs.size(); ++i) {
+        const auto index = static_cast<std::size_t>(
+            std::lower_bound(starts.begin(), starts.end(), Glyphs[i].Begin) - starts.begin());
+        members[index].push_back(i);
+    }
+    for (std::vector<std::size_t>& glyphs : members) {
+        if (glyphs.empty())
+            continue;
+        if (RightToLeft)
+            std::reverse(glyphs.begin(), glyphs.end());
+        const TPdfTextPiece& cluster = Glyphs[glyphs.front()];
+        std::uint32_t at = cluster.Begin;
+        for (std::size_t k = 0; k < glyphs.size(); ++k) {
+            TPdfTextPiece& glyph = Glyphs[glyphs[k]];
+            glyph.TextBegin = at;
+            if (k + 1 == glyphs.size())
+                at = cluster.End;
+            else if (at < cluster.End)
+                at = static_cast<std::uint32_t>(DecodeUtf8Char(Text, at).Next);
+            glyph.TextEnd = std::min(at, cluster.End);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,7 +139,8 @@ void AppendUtf16Hex(std::string& target, char32_t c)
 }
 
 // A map from the two-byte codes to the characters they show, so that search and copy give the
-// text back. A code standing for no character (a further glyph of a cluster) maps to none.
+// text back. A code standing for no character (a further glyph of a cluster) maps to the empty
+// string, so that readers add nothing for it.
 std::string ToUnicodeCMap(const std::map<std::uint16_t, TPdfGlyphUse>& glyphs)
 {
     std::string cmap =
@@ -158,8 +159,6 @@ std::string ToUnicodeCMap(const std::map<std::uint16_t, TPdfGlyphUse>& glyphs)
         std::size_t count = 0;
         std::string block;
         for (; it != glyphs.end() && count < 100; ++it) {
-            if (it->second.Text.empty())
-                continue;
             block.push_back('<');
             AppendHex4(block, it->first);
             block += "> <";

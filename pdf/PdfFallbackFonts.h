@@ -110,8 +110,9 @@ private:
 // (one "?" for a character no font has), or a glyph of a fallback face; Begin and End are its
 // bytes in the UTF-8 text.
 // A shaped glyph has HarfBuzz's advance as its width, may be moved off its place (a mark on its
-// letter), and stands for the characters of its cluster (Begin to End); only the first glyph
-// shown of a cluster (Lead) carries the cluster's text.
+// letter), and belongs to the cluster of bytes Begin to End. The cluster's characters are shared
+// out over its glyphs in the order they are read (TextBegin to TextEnd for this one), so that a
+// reader taking the glyphs one after another gives back the characters in the order typed.
 struct TPdfTextPiece {
     const TPdfFontFace* Face = nullptr;
     std::uint16_t Code = 0;
@@ -122,7 +123,8 @@ struct TPdfTextPiece {
     std::int16_t XOffset = 0;
     std::int16_t YOffset = 0;
     bool Shaped = false;
-    bool Lead = true;
+    std::uint32_t TextBegin = 0;
+    std::uint32_t TextEnd = 0;
 };
 
 // True when every character of the UTF-8 text has a WinAnsi byte (damaged UTF-8 counts: it is

@@ -441,12 +441,10 @@ void TPdfCanvas::AppendFallbackRun(TPdfFallbackFont& AFont, std::string_view S, 
         if (!p.Shaped)
             return AFont.UseGlyph(p.Code, p.Char);
         std::u32string text;
-        if (p.Lead) {
-            for (std::size_t i = p.Begin; i < p.End && i < S.size();) {
-                const TUtf8Char c = DecodeUtf8Char(S, i);
-                text.push_back(c.Valid ? static_cast<char32_t>(c.Code) : U'?');
-                i = c.Next;
-            }
+        for (std::size_t i = p.TextBegin; i < p.TextEnd && i < S.size();) {
+            const TUtf8Char c = DecodeUtf8Char(S, i);
+            text.push_back(c.Valid ? static_cast<char32_t>(c.Code) : U'?');
+            i = c.Next;
         }
         return AFont.UseGlyph(p.Code, text);
     };

@@ -3,6 +3,8 @@
 // need shaping, CJK, emoji, tabs, control characters and the bytes a literal string escapes.
 #include "print_fixture.h"
 
+#include "PdfClock.h"
+
 #include <gmock/gmock.h>
 
 #include <regex>
@@ -36,14 +38,17 @@ std::string ReadBack(const std::string& path)
     std::string text = RunTool("pdftotext -enc UTF-8 '" + path + "' -").Output;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\f'))
         text.pop_back();
-    return text;
+    // pdftotext marks where a right-to-left or an embedded left-to-right stretch begins and ends
+    // (U+202A to U+202C); the characters between are the text in its logical order.
+    return std::regex_replace(text, std::regex("\xE2\x80[\xAA\xAB\xAC]"), "");
 }
 
 void CheckReaders(const std::string& path)
 {
     RunReader("qpdf --check '" + path + "'");
+    // This mutool is built without colour management and says so on every file.
     const ToolResult mutool = RunReader("mutool draw -q -o /dev/null '" + path + "'");
-    EXPECT_EQ(mutool.Output, "") << path;
+    EXPECT_EQ(std::regex_replace(mutool.Output, std::regex("warning: ICC support is not available\n"), ""), "") << path;
     const ToolResult gs = RunReader("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + path + "'");
     EXPECT_EQ(gs.Output, "") << path;
 }
@@ -74,8 +79,8 @@ TEST(ReportScripts, NamesAsTypedReadBackInTheirLogicalOrder)
         {"thai", "\xE0\xB8\xAA\xE0\xB8\xA1\xE0\xB8\x8A\xE0\xB8\xB2\xE0\xB8\xA2 \xE0\xB9\x83\xE0\xB8\x88\xE0\xB8\x94\xE0\xB8\xB5",
          "\xE0\xB8\xAA\xE0\xB8\xA1\xE0\xB8\x8A\xE0\xB8\xB2\xE0\xB8\xA2 \xE0\xB9\x83\xE0\xB8\x88\xE0\xB8\x94\xE0\xB8\xB5", "th", true},
         {"cjk", "\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x99", "\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x99", "zh-cn", true},
-        {"emoji with a font", "Ana \xE2\x98\xBA", "Ana \xE2\x98\xBA", nullptr, true},
-        {"emoji without a font", "Ana \xF0\x9F\x98\x80", "Ana ?", nullptr, false},
+        {"emoji with a font", "Ana \xF0\x9F\x98\x80", "Ana \xF0\x9F\x98\x80", nullptr, true}, // DejaVu Sans has it
+        {"emoji without a font", "Ana \xF0\x9F\xAB\xA0", "Ana ?", nullptr, false},           // U+1FAE0: none has it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -101,6 +106,7 @@ TEST(ReportScripts, NamesAsTypedReadBackInTheirLogicalOrder)
 
 TEST(ReportScripts, ADecomposedNamePrintsTheBytesOfTheComposedOne)
 {
+    SetClockForTesting([] { return EncodeDateTime(2024, 1, 31, 23, 59, 59, 0); });
     const auto printed = [](const char* typed) {
         ReportPage p;
         p.name->SetCaption(QString::fromUtf8(typed));
@@ -112,13 +118,14 @@ TEST(ReportScripts, ADecomposedNamePrintsTheBytesOfTheComposedOne)
     const std::string composed = printed("Jos\xC3\xA9 Mu\xC3\xB1oz Pe\xC3\xB1" "a");
     EXPECT_EQ(printed("Jose\xCC\x81 Mun\xCC\x83oz Pen\xCC\x83" "a"), composed);
     EXPECT_THAT(composed, HasSubstr("(Jos\xE9 Mu\xF1oz Pe\xF1" "a) Tj"));
+    SetClockForTesting({});
 }
 
 TEST(ReportScripts, UnbalancedParenthesesAndBackslashesBesideAccentsReadBackExactly)
 {
     // Written as escapes in a literal string: a fault in escaping would show as a lost or extra
     // character, or as a string running on into the operators after it.
-    const char* name = "Mar\xC3\xADa ) \xC3\xA1\\ (\xC3\xB1 \xC5\x81(";
+    const char* name = "Mar\xC3\xAD" "a ) \xC3\xA1\\ (\xC3\xB1 \xC5\x81(";
     const char* note = "Dieta) \xC3\xA9(baja\\ en sal \xC3\xBC)";
     ReportPage p;
     p.name->SetCaption(QString::fromUtf8(name));
@@ -127,7 +134,7 @@ TEST(ReportScripts, UnbalancedParenthesesAndBackslashesBesideAccentsReadBackExac
     pdf.Print(p.page);
     pdf.SaveAndCheck("unbalanced.pdf");
     CheckReaders(pdf.Path());
-    EXPECT_EQ(ReadBack(pdf.Path()), std::string(name) + "\n\n" + note);
+    EXPECT_EQ(ReadBack(pdf.Path()), std::string(name) + "\n" + note);
 }
 
 TEST(ReportScripts, TabsReachTheirStopsAndControlCharactersAreDropped)

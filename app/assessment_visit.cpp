@@ -3,7 +3,10 @@
 #include "assessment_calculation.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "patient_panel.h"
 #include "ui_assessment_window.h"
+
+#include <QSignalBlocker>
 
 #include <QLocale>
 
@@ -30,7 +33,7 @@ QString Described(const TPatient& patient, const QList<TVisitSummary>& visits, i
     if (!patient.RecordNumber.isEmpty())
         text += u", expediente %1"_s.arg(patient.RecordNumber);
     if (patient.BirthDate.isValid())
-        text += u", nacimiento %1"_s.arg(locale.toString(patient.BirthDate, QLocale::ShortFormat));
+        text += u", nacimiento %1"_s.arg(BirthDateText(patient.BirthDate));
     if (visits.isEmpty())
         text += u", sin visitas"_s;
     else
@@ -102,11 +105,16 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     return visit;
 }
 
-void ShowVisitInWindow(TForm1& form, const QString& patientName, const TVisit& visit)
+void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visit)
 {
     Ui::TForm1& c = form.Controls();
     c.Shape1->hide();
-    c.Edit1->setText(patientName);
+    c.Edit1->setText(patient.Name);
+    {
+        // The visit's own age is shown below; the birth date must not replace it before.
+        const QSignalBlocker quiet(&form.PatientPanel());
+        form.PatientPanel().ShowPatient(patient);
+    }
 
     TAssessmentInput input;
     input.Height = visit.Height;
@@ -132,22 +140,58 @@ void ShowVisitInWindow(TForm1& form, const QString& patientName, const TVisit& v
     assessment.BmiClass = visit.BmiClassText.toStdString();
     assessment.EnergyApplies = visit.IdealWeight > 0;
     form.ShowAssessment(assessment);
+    form.AgeFromBirthDate(false);
 }
 
-std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const QString& name,
-                                        bool female)
+bool SameName(const QString& a, const QString& b)
 {
-    const QList<TPatient> named = reg.PatientsNamed(name);
+    const auto letters = [](const QString& name) {
+        return name.normalized(QString::NormalizationForm_C).simplified().toCaseFolded();
+    };
+    return letters(a) == letters(b);
+}
+
+TPatient TypedPatient(const TForm1& form, bool female)
+{
+    TPatient patient;
+    patient.Name = form.Controls().Edit1->text().simplified();
+    patient.Female = female;
+    patient.BirthDate = form.BirthDate().value_or(QDate());
+    patient.RecordNumber = form.PatientPanel().RecordNumber();
+    return patient;
+}
+
+void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1& form)
+{
+    const TPatient typed = TypedPatient(form, patient.Female);
+    TPatient updated = patient;
+    if (!updated.BirthDate.isValid())
+        updated.BirthDate = typed.BirthDate;
+    if (updated.RecordNumber.isEmpty())
+        updated.RecordNumber = typed.RecordNumber;
+    if (updated.BirthDate == patient.BirthDate && updated.RecordNumber == patient.RecordNumber)
+        return;
+    reg.UpdatePatient(updated);
+    patient = updated;
+}
+
+std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const TPatient& typed)
+{
+    const QString& name = typed.Name;
+    QList<TPatient> named = reg.PatientsNamed(name);
+    // A known birth date or record number that differs from the typed one is another person's.
+    named.removeIf([&typed](const TPatient& p) {
+        return (p.BirthDate.isValid() && typed.BirthDate.isValid() && p.BirthDate != typed.BirthDate) ||
+               (!p.RecordNumber.isEmpty() && !typed.RecordNumber.isEmpty() &&
+                p.RecordNumber.compare(typed.RecordNumber, Qt::CaseInsensitive) != 0);
+    });
     if (named.size() == 1)
         return named.constFirst();
     if (named.isEmpty()) {
         if (!Dialogs().Ask(parent, u"«%1» no está en el registro de pacientes.\n¿Crear el paciente y guardar "
                                    u"en él esta visita?"_s.arg(name)))
             return std::nullopt;
-        TPatient patient;
-        patient.Name = name;
-        patient.Female = female;
-        return patient;
+        return typed;
     }
     QStringList choices;
     for (const TPatient& patient : named)

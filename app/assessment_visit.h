@@ -22,12 +22,24 @@ QDateTime MomentOf(TDateTime value);
 // after a successful calculation.
 TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment);
 
-// Shows `visit` of the patient named `patientName`: every field, choice, percentage, the notes and
-// the result texts; Termo becomes the visit's daily calories and the invalid-field marker is hidden.
-void ShowVisitInWindow(TForm1& form, const QString& patientName, const TVisit& visit);
+// Shows `visit` of `patient`: the name, birth date and record number, every field, choice,
+// percentage, the notes and the result texts; Termo becomes the visit's daily calories and the
+// invalid-field marker is hidden.
+void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visit);
 
-// The patient of the register that a visit of `name` goes to: the one so named, one of several
-// chosen by the user, or a new patient (not yet stored; Id 0) once the user agrees to create it.
-// Empty when the user declines or cancels. `female` is the new patient's sex.
-std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const QString& name,
-                                        bool female);
+// Whether two names are the same letter for letter, apart from case and blanks ("Ana  Peña " and
+// "ana peña"; not "Ana Pena").
+bool SameName(const QString& a, const QString& b);
+
+// The patient as the window describes it (not yet stored; Id 0): name, birth date, record number,
+// and `female` for the sex.
+TPatient TypedPatient(const TForm1& form, bool female);
+
+// Fills what the stored patient's record lacks (birth date, record number) from the window.
+void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1& form);
+
+// The patient of the register that a visit of `typed` goes to: the one so named, one of several
+// chosen by the user, or a new patient (`typed`, not yet stored; Id 0) once the user agrees to
+// create it. A stored patient whose birth date or record number is known and differs from a typed
+// one is someone else. Empty when the user declines or cancels.
+std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const TPatient& typed);

@@ -125,6 +125,17 @@ QString ResultNumber(double value)
     return text.empty() ? QStringLiteral("0") : QString::fromStdString(text);
 }
 
+// The marker lies beneath the field it frames, in the field's own parent (the percentages sit in
+// their group box).
+void PlaceMarker(QWidget* marker, const QWidget* edit, const TMarkerPlace& place)
+{
+    if (marker->parentWidget() != edit->parentWidget())
+        marker->setParent(edit->parentWidget());
+    marker->lower();
+    marker->setGeometry(place.Left, place.Top, place.Width, marker->height());
+    marker->show();
+}
+
 const QString kNotApplicable = QStringLiteral("no aplica");
 
 }  // namespace
@@ -149,6 +160,7 @@ TForm1::TForm1(QWidget* parent)
     // The marker is drawn beneath the fields and lets clicks through to them.
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
+    AddPatientPanel();
     PutContentInScrollArea();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -168,11 +180,7 @@ TForm1::TForm1(QWidget* parent)
 
     connect(ui->SaveVisitButton, &QPushButton::clicked, this, Guarded([this] { SaveVisitClick(); }));
     connect(ui->PatientsButton, &QPushButton::clicked, this, Guarded([this] { PatientsClick(); }));
-    // What the user changes after opening a visit is no longer that visit: its report is dated now.
-    const auto userChange = [this] {
-        FOpenedVisitMoment.reset();
-        FUnsavedChanges = true;
-    };
+    const auto userChange = [this] { FUnsavedChanges = true; };
     for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8})
         connect(edit, &QLineEdit::textEdited, this, userChange);
     for (QRadioButton* choice : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
@@ -180,7 +188,6 @@ TForm1::TForm1(QWidget* parent)
                                  ui->RadioButton9})
         connect(choice, &QRadioButton::clicked, this, userChange);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
-    connect(ui->Edit1, &QLineEdit::textEdited, this, [this] { FRegisterPatientId.reset(); });
 
     FormCreate();
 }
@@ -371,22 +378,20 @@ QLineEdit* TForm1::FieldOf(TInvalidField field) const
 
 void TForm1::ShowInvalidMarker(TInvalidField field)
 {
-    QLineEdit* edit = FieldOf(field);
-    if (!edit)
-        return;
-    // The marker lies beneath the field it frames, in the field's own parent (the percentages sit
-    // in their group box).
-    if (ui->Shape1->parentWidget() != edit->parentWidget())
-        ui->Shape1->setParent(edit->parentWidget());
-    ui->Shape1->lower();
-    const TMarkerPlace place = MarkerPlace(field, edit->geometry());
-    ui->Shape1->setGeometry(place.Left, place.Top, place.Width, ui->Shape1->height());
-    ui->Shape1->show();
+    if (QLineEdit* edit = FieldOf(field))
+        PlaceMarker(ui->Shape1, edit, MarkerPlace(field, edit->geometry()));
+}
+
+void TForm1::FrameField(QWidget* edit)
+{
+    PlaceMarker(ui->Shape1, edit, MarkerPlace(ifNone, edit->geometry()));
 }
 
 bool TForm1::CalculateCurrent()
 {
     ui->Shape1->hide();
+    if (!CheckPatientRecord())
+        return false;
     const TAssessmentInput input = ReadAssessmentInput();
     const TMacroSplit split = ReadMacroSplit();
     TInvalidField invalid = CheckInputs(input);
@@ -417,7 +422,7 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     if (CalculateCurrent())
-        ComposeReport(*this, FOpenedVisitMoment ? std::optional(DateTimeValue(*FOpenedVisitMoment)) : std::nullopt);
+        ComposeReport(*this, OpenedVisitMoment() ? std::optional(DateTimeValue(*OpenedVisitMoment())) : std::nullopt);
 }
 
 void TForm1::SaveVisitClick()
@@ -432,17 +437,18 @@ void TForm1::SaveVisitClick()
     }
     TVisit visit = VisitFromWindow(*this, MomentOf(Now()));
     TPatientRegister& reg = FRegisterSession->Register();
-    std::optional<TPatient> patient = PatientForVisit(this, reg, name, visit.Female);
+    std::optional<TPatient> patient = PatientForVisit(this, reg, TypedPatient(*this, visit.Female));
     if (!patient)
         return;
     if (patient->Id == 0) {
         reg.AddPatientWithVisit(*patient, visit);
     } else {
+        UpdatePatientRecord(reg, *patient, *this);
         visit.PatientId = patient->Id;
         reg.AddVisit(visit);
     }
     FUnsavedChanges = false;
-    FRegisterPatientId = patient->Id;
+    FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name};
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, QStringLiteral("Visita guardada en el registro: %1, %2.")
                                     .arg(patient->Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
@@ -469,9 +475,8 @@ void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
                                             "de %1 del %2?")
                                  .arg(patient.Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat))))
         return;
-    ShowVisitInWindow(*this, patient.Name, visit);
-    FOpenedVisitMoment = visit.Moment;
-    FRegisterPatientId = patient.Id;
+    FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name};
+    ShowVisitInWindow(*this, patient, visit);
     FUnsavedChanges = false;
     raise();
     activateWindow();

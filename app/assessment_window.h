@@ -17,6 +17,7 @@ class TForm1;
 }
 class QLabel;
 class QLineEdit;
+class TPatientPanel;
 class TRegisterSession;
 class TRegisterWindow;
 struct TPatient;
@@ -50,12 +51,30 @@ public:
     void PatientsClick();
 
     // Shows a visit of the register, after asking when the user's changes on screen are not saved.
-    // Until an input is changed, the report carries the visit's date.
     void ShowVisit(const TPatient& patient, const TVisit& visit);
-    const std::optional<QDateTime>& OpenedVisitMoment() const { return FOpenedVisitMoment; }
-    // The patient of the register whose visit the window shows, opened or just saved; none once
-    // the name is changed. Its report adds the patient's progress.
-    const std::optional<qint64>& RegisterPatientId() const { return FRegisterPatientId; }
+
+    // The visit of the register that the screen holds (opened, or just saved), edited or not.
+    struct TStoredVisit {
+        qint64 PatientId = 0;
+        qint64 VisitId = 0;
+        QDateTime Moment;
+        QString PatientName;
+    };
+    // That visit while the name on screen is still its patient's (apart from case and blanks);
+    // none for a new assessment or once the name names someone else.
+    const TStoredVisit* StoredVisit() const;
+    // The stored visit's moment: the report's date. Empty for a new assessment (dated now).
+    std::optional<QDateTime> OpenedVisitMoment() const;
+    // The patient of the stored visit. Its report adds the patient's progress up to that visit.
+    std::optional<qint64> RegisterPatientId() const;
+
+    // The patient's record: birth date and record number.
+    TPatientPanel& PatientPanel() const { return *FPatientPanel; }
+    // The date of the assessment on screen: the stored visit's, or today's for a new one.
+    QDate VisitDate() const;
+    // The birth date typed in the patient panel when it is a usable one (from 1900 up to the
+    // visit's date); empty when none is typed or the text is no such date.
+    std::optional<QDate> BirthDate() const;
 
     // The patient register, opened when first needed.
     TRegisterSession& RegisterSession() { return *FRegisterSession; }
@@ -93,6 +112,13 @@ public:
 
     // Frames the field with the red marker.
     void ShowInvalidMarker(TInvalidField field);
+    // Frames any field of the window: a few pixels around it, in its own parent.
+    void FrameField(QWidget* edit);
+    // A usable birth date locks the age field, which shows the age on the visit's date; without
+    // one the age is typed. With `mayChange` false (a stored visit just shown) the age field keeps
+    // its text and is locked only when it agrees; a typed age that disagrees by more than a year
+    // is left for the calculation to ask about.
+    void AgeFromBirthDate(bool mayChange = true);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -119,13 +145,21 @@ private:
     void SplitChanged();
     void ShowSplitTotal();
     static void SetResultText(QLabel* label, const QString& text);
+    // The patient panel, put beside the body fields and hooked to the age field.
+    void AddPatientPanel();
+    // The patient record's part of a calculation: refuses a birth date that is no usable date
+    // (framed, with a message), and fills the age from a good one, asking first when it disagrees
+    // with a typed age by more than a year. False when the calculation must stop.
+    bool CheckPatientRecord();
 
     std::unique_ptr<Ui::TForm1> ui;
+    TPatientPanel* FPatientPanel = nullptr;
+    // The age field holds what the birth date gave, not what the user typed.
+    bool FAgeFromBirthDate = false;
     std::array<TFilteredField, 7> FFilteredFields{};
     bool FResultsCurrent = false;
     bool FCentred = false;
-    std::optional<QDateTime> FOpenedVisitMoment;
-    std::optional<qint64> FRegisterPatientId;
+    std::optional<TStoredVisit> FStoredVisit;
     // The user changed an input since the window was filled from a visit or saved as one.
     bool FUnsavedChanges = false;
     // The register window is declared after the session it shows, so it goes first.

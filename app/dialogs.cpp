@@ -93,6 +93,23 @@ TDialogs DefaultDialogs()
         box.exec();
         return box.clickedButton() == yes;
     };
+    dialogs.AskChoice = [](QWidget* parent, const QString& question, const QStringList& answers,
+                           int defaultAnswer) {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), question,
+                        QMessageBox::NoButton, parent);
+        QList<QPushButton*> buttons;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const bool last = i + 1 == answers.size();
+            buttons << box.addButton(answers[i], last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        }
+        if (buttons.isEmpty())
+            return -1;
+        box.setEscapeButton(buttons.constLast());
+        box.setDefaultButton(buttons.value(defaultAnswer, buttons.constLast()));
+        box.exec();
+        const qsizetype clicked = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+        return static_cast<int>(clicked < 0 ? buttons.size() - 1 : clicked);
+    };
     dialogs.ChooseItem = [](QWidget* parent, const QString& question,
                             const QStringList& items) -> std::optional<int> {
         QInputDialog dialog(parent);

@@ -28,6 +28,11 @@ struct TDialogs {
     std::function<std::optional<QString>(QWidget* parent, const QString& filter)> GetOpenFileName;
     // A question answered "Sí" or "No"; true for "Sí". "No" is the default answer.
     std::function<bool(QWidget* parent, const QString& question)> Ask;
+    // A question answered with one of `answers` (buttons, "&" marking access keys); the last one
+    // cancels, as Escape and closing the box do. Returns the index of the answer; `defaultAnswer`
+    // is the one Enter gives.
+    std::function<int(QWidget* parent, const QString& question, const QStringList& answers, int defaultAnswer)>
+        AskChoice;
     // A choice of one of `items` (at least one); its index, or empty when cancelled.
     std::function<std::optional<int>(QWidget* parent, const QString& question, const QStringList& items)>
         ChooseItem;

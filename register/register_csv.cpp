@@ -118,7 +118,7 @@ void SaveText(const QString& file, const QString& text)
 void TPatientRegister::ExportCsv(const QString& file, const QLocale& locale, std::optional<qint64> patientId) const
 {
     TCsvWriter csv(locale);
-    for (const char* heading : {"Paciente nº", "Nombre", "Historia", "Sexo", "Fecha de nacimiento", "Visita nº"})
+    for (const char* heading : {"Paciente nº", "Nombre", "Expediente", "Sexo", "Fecha de nacimiento", "Visita nº"})
         csv.Field(QString::fromUtf8(heading));
     for (const TVisitColumn& column : VisitColumns())
         csv.Field(QString::fromUtf8(column.Heading));

@@ -97,6 +97,12 @@ protected:
             Questions.push_back(question);
             return Answer;
         };
+        Dialogs().AskChoice = [this](QWidget*, const QString& question, const QStringList& answers, int preset) {
+            Questions.push_back(question);
+            Answers = answers;
+            DefaultAnswer = preset;
+            return ChoiceAnswer < 0 ? static_cast<int>(answers.size()) - 1 : ChoiceAnswer;
+        };
         Dialogs().ChooseItem = [this](QWidget*, const QString& question, const QStringList& items) {
             Questions.push_back(question);
             Offered = items;
@@ -267,6 +273,10 @@ protected:
     std::vector<QString> Proposed;
     QStringList Offered;
     bool Answer = true;
+    // The answer to a question with several buttons: its index, or -1 for the last (cancel).
+    int ChoiceAnswer = -1;
+    QStringList Answers;
+    int DefaultAnswer = -1;
     std::optional<int> Choice;
     std::optional<QString> SaveAnswer;
     std::optional<QString> OpenAnswer;

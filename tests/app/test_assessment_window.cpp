@@ -296,7 +296,8 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
 TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
 {
     // The tab chain from the patient name on, skipping widgets that take no tab focus.
-    const QStringList expected = {"Edit1",        "Edit2",        "Edit3",        "Edit4",        "Edit8",
+    const QStringList expected = {"Edit1",        "BirthDateEdit", "RecordNumberEdit",
+                                  "Edit2",        "Edit3",        "Edit4",        "Edit8",
                                   "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
                                   "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
                                   "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
@@ -727,6 +728,7 @@ TEST_F(AssessmentWindow, CaptionsAreTheFieldsBuddies)
     const std::pair<const char*, const char*> buddies[] = {
         {"Label1", "Edit1"}, {"Label2", "Edit2"},  {"Label3", "Edit3"},  {"Label4", "Edit4"},
         {"Label28", "Edit8"}, {"Label18", "Edit5"}, {"Label19", "Edit6"}, {"Label20", "Edit7"},
+        {"BirthDateLabel", "BirthDateEdit"}, {"RecordNumberLabel", "RecordNumberEdit"},
     };
     QList<QKeySequence> keys = {ui().Button1->shortcut(), ui().Button2->shortcut(), ui().Button3->shortcut()};
     for (const auto& [caption, field] : buddies) {

@@ -286,7 +286,7 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
         EXPECT_EQ(cell(1, "Nombre"), alone.Name);
         EXPECT_EQ(cell(1, "Peso (kg)"), QString());
         EXPECT_EQ(cell(2, "Nombre"), lucja.Name);
-        EXPECT_EQ(cell(2, "Historia"), lucja.RecordNumber);
+        EXPECT_EQ(cell(2, "Expediente"), lucja.RecordNumber);
         EXPECT_EQ(cell(2, "Sexo"), QStringLiteral("Mujer"));
         EXPECT_EQ(cell(2, "Sexo en la visita"), QStringLiteral("Hombre"));
         EXPECT_EQ(cell(2, "Fecha de nacimiento"), QStringLiteral("1990-05-17"));

@@ -216,97 +216,70 @@ void TPdfCanvas::WriteString(std::string_view S)
         FContents->Stream().Write(S);
 }
 
-void TPdfCanvas::GSave() { WriteString("q\n"); }
-void TPdfCanvas::GRestore() { WriteString("Q\n"); }
-void TPdfCanvas::ClosePath() { WriteString("h\n"); }
-void TPdfCanvas::NewPath() { WriteString("n\n"); }
-void TPdfCanvas::Fill() { WriteString("f\n"); }
-void TPdfCanvas::Clip() { WriteString("W\n"); }
-void TPdfCanvas::Stroke() { WriteString("S\n"); }
-void TPdfCanvas::BeginText() { WriteString("BT\n"); }
-void TPdfCanvas::EndText() { WriteString("ET\n"); }
-void TPdfCanvas::MoveToNextLine() { WriteString("T*\n"); }
-
-void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F)
+bool TPdfCanvas::Writing() const noexcept
 {
-    if (!FContents || FIsVirtual)
+    return FContents && !FIsVirtual;
+}
+
+template <class AppendOperands>
+void TPdfCanvas::EmitOperator(std::string_view Keyword, AppendOperands&& Append)
+{
+    if (!Writing())
         return;
     FLine.clear();
-    for (const float operand : {A, B, C, D, E, F})
-        AppendReal(FLine, operand);
-    FLine += "cm\n";
+    Append(FLine);
+    FLine += Keyword;
+    FLine.push_back('\n');
     WriteString(FLine);
 }
 
-void TPdfCanvas::MoveTo(float X, float Y)
+void TPdfCanvas::EmitOperator(std::string_view Keyword, std::initializer_list<float> Operands)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, X);
-    AppendReal(FLine, Y);
-    FLine += "m\n";
-    WriteString(FLine);
+    EmitOperator(Keyword, [Operands](std::string& line) {
+        for (const float operand : Operands)
+            AppendReal(line, operand);
+    });
 }
 
-void TPdfCanvas::LineTo(float X, float Y)
-{
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, X);
-    AppendReal(FLine, Y);
-    FLine += "l\n";
-    WriteString(FLine);
-}
+void TPdfCanvas::GSave() { EmitOperator("q", {}); }
+void TPdfCanvas::GRestore() { EmitOperator("Q", {}); }
+void TPdfCanvas::ClosePath() { EmitOperator("h", {}); }
+void TPdfCanvas::NewPath() { EmitOperator("n", {}); }
+void TPdfCanvas::Fill() { EmitOperator("f", {}); }
+void TPdfCanvas::Clip() { EmitOperator("W", {}); }
+void TPdfCanvas::Stroke() { EmitOperator("S", {}); }
+void TPdfCanvas::BeginText() { EmitOperator("BT", {}); }
+void TPdfCanvas::EndText() { EmitOperator("ET", {}); }
+void TPdfCanvas::MoveToNextLine() { EmitOperator("T*", {}); }
 
-void TPdfCanvas::Rectangle(float X, float Y, float Width, float Height)
-{
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    for (const float operand : {X, Y, Width, Height})
-        AppendReal(FLine, operand);
-    FLine += "re\n";
-    WriteString(FLine);
-}
-
-void TPdfCanvas::SetLineWidth(float Width)
-{
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, Width);
-    FLine += "w\n";
-    WriteString(FLine);
-}
+void TPdfCanvas::Concat(float A, float B, float C, float D, float E, float F) { EmitOperator("cm", {A, B, C, D, E, F}); }
+void TPdfCanvas::MoveTo(float X, float Y) { EmitOperator("m", {X, Y}); }
+void TPdfCanvas::LineTo(float X, float Y) { EmitOperator("l", {X, Y}); }
+void TPdfCanvas::Rectangle(float X, float Y, float Width, float Height) { EmitOperator("re", {X, Y, Width, Height}); }
+void TPdfCanvas::SetLineWidth(float Width) { EmitOperator("w", {Width}); }
+void TPdfCanvas::MoveTextPoint(float TX, float TY) { EmitOperator("Td", {TX, TY}); }
+void TPdfCanvas::SetTextMatrix(float A, float B, float C, float D, float X, float Y) { EmitOperator("Tm", {A, B, C, D, X, Y}); }
 
 void TPdfCanvas::SetDash(std::initializer_list<float> Pattern, float Phase)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    FLine.push_back('[');
-    for (const float length : Pattern)
-        AppendReal(FLine, length);
-    if (Pattern.size() != 0)
-        FLine.pop_back();
-    FLine += "] ";
-    AppendReal(FLine, Phase);
-    FLine += "d\n";
-    WriteString(FLine);
+    EmitOperator("d", [Pattern, Phase](std::string& line) {
+        line.push_back('[');
+        for (const float length : Pattern)
+            AppendReal(line, length);
+        if (Pattern.size() != 0)
+            line.pop_back();
+        line += "] ";
+        AppendReal(line, Phase);
+    });
 }
 
 void TPdfCanvas::SetFontAndSize(std::string_view FontName, float Size)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    FLine += FontName;
-    FLine.push_back(' ');
-    AppendReal(FLine, Size);
-    FLine += "Tf\n";
-    WriteString(FLine);
+    EmitOperator("Tf", [FontName, Size](std::string& line) {
+        line += FontName;
+        line.push_back(' ');
+        AppendReal(line, Size);
+    });
 }
 
 void TPdfCanvas::AppendFontSelection(std::string_view ResourceName, float Size)
@@ -318,54 +291,30 @@ void TPdfCanvas::AppendFontSelection(std::string_view ResourceName, float Size)
     FLine += "Tf\n";
 }
 
-void TPdfCanvas::MoveTextPoint(float TX, float TY)
-{
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, TX);
-    AppendReal(FLine, TY);
-    FLine += "Td\n";
-    WriteString(FLine);
-}
-
-void TPdfCanvas::SetTextMatrix(float A, float B, float C, float D, float X, float Y)
-{
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    for (const float operand : {A, B, C, D, X, Y})
-        AppendReal(FLine, operand);
-    FLine += "Tm\n";
-    WriteString(FLine);
-}
-
 void TPdfCanvas::ShowText(std::string_view S)
 {
-    if (!FContents || FIsVirtual)
+    if (!Writing())
         return;
     // Tabs are gaps to their stops, not glyphs: such a line is written piece by piece too.
     if (FAttr->FType1Font && (!_IsWinAnsiText(S) || S.find('\t') != std::string_view::npos)) {
         ShowTextWithFallback(S);
         return;
     }
-    FLine.clear();
-    FLine.push_back('(');
-    _AppendEscapedText(S, FLine);
-    FLine += ") Tj\n";
-    WriteString(FLine);
+    EmitOperator("Tj", [S](std::string& line) {
+        line.push_back('(');
+        _AppendEscapedText(S, line);
+        line += ") ";
+    });
 }
 
 void TPdfCanvas::ExecuteXObject(std::string_view XObject)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    FLine.push_back('/');
-    // The same escapes as the resource key it refers to, or a reader could not find it.
-    FLine += TPdfName::EscapeName(XObject);
-    FLine += " Do\n";
-    WriteString(FLine);
+    EmitOperator("Do", [XObject](std::string& line) {
+        line.push_back('/');
+        // The same escapes as the resource key it refers to, or a reader could not find it.
+        line += TPdfName::EscapeName(XObject);
+        line.push_back(' ');
+    });
 }
 
 std::string TPdfCanvas::GetColorStr(TPdfColor Color)
@@ -377,38 +326,31 @@ std::string TPdfCanvas::GetColorStr(TPdfColor Color)
 
 void TPdfCanvas::SetRGBFillColor(TPdfColor Value)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendColor(FLine, Value);
-    FLine += " rg\n";
-    WriteString(FLine);
+    EmitOperator("rg", [Value](std::string& line) {
+        AppendColor(line, Value);
+        line.push_back(' ');
+    });
 }
 
 void TPdfCanvas::SetRGBStrokeColor(TPdfColor Value)
 {
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendColor(FLine, Value);
-    FLine += " RG\n";
-    WriteString(FLine);
+    EmitOperator("RG", [Value](std::string& line) {
+        AppendColor(line, Value);
+        line.push_back(' ');
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text state
 
+// The spacing setters write only on a change, and only once the attribute has taken the value,
+// so the content stream and the attribute always agree.
 void TPdfCanvas::SetCharSpace(float CharSpace)
 {
     if (CharSpace == FAttr->FCharSpace)
         return;
     FAttr->SetCharSpace(CharSpace);
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, CharSpace);
-    FLine += "Tc\n";
-    WriteString(FLine);
+    EmitOperator("Tc", {CharSpace});
 }
 
 void TPdfCanvas::SetWordSpace(float WordSpace)
@@ -416,12 +358,7 @@ void TPdfCanvas::SetWordSpace(float WordSpace)
     if (WordSpace == FAttr->FWordSpace)
         return;
     FAttr->SetWordSpace(WordSpace);
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, WordSpace);
-    FLine += "Tw\n";
-    WriteString(FLine);
+    EmitOperator("Tw", {WordSpace});
 }
 
 void TPdfCanvas::SetLeading(float Leading)
@@ -429,12 +366,7 @@ void TPdfCanvas::SetLeading(float Leading)
     if (Leading == FAttr->FLeading)
         return;
     FAttr->SetLeading(Leading);
-    if (!FContents || FIsVirtual)
-        return;
-    FLine.clear();
-    AppendReal(FLine, Leading);
-    FLine += "TL\n";
-    WriteString(FLine);
+    EmitOperator("TL", {Leading});
 }
 
 void TPdfCanvas::SetFont(const std::string& AName, float ASize)
@@ -453,11 +385,12 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize)
     TPdfDictionary* fonts = _Page_GetResources(page, "Font");
     if (!fonts->ValueByName(resourceName->Value()))
         fonts->AddItem(resourceName->Value(), font->Data());
-    if (FContents && !FIsVirtual) {
-        FLine.clear();
-        AppendFontSelection(resourceName->Value(), ASize);
-        WriteString(FLine);
-    }
+    EmitOperator("Tf", [&](std::string& line) {
+        line.push_back('/');
+        line += resourceName->Value();
+        line.push_back(' ');
+        AppendReal(line, ASize);
+    });
     FAttr->SelectFont(font);
     // Checked only now: a refused size leaves the operator written and the font switched.
     FAttr->SetFontSize(ASize);

@@ -239,6 +239,14 @@ public:
 
 private:
     TPdfArray* MediaBox() const;
+    // Operators are written only to an attached content stream of a canvas that is not virtual.
+    bool Writing() const noexcept;
+    // Writes one operator: the operands that Append adds to the line (each followed by a space),
+    // then Keyword and LF. Nothing, not even the operands' formatting, happens unless Writing().
+    template <class AppendOperands>
+    void EmitOperator(std::string_view Keyword, AppendOperands&& Append);
+    // The same with real operands written by _FloatToStrR.
+    void EmitOperator(std::string_view Keyword, std::initializer_list<float> Operands);
     void PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight, const std::array<float, 4>* AClip,
                       const std::string& AXObjectName);
     void ShowTextCut(std::string_view Line, float AWidth);

@@ -20,8 +20,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Enough to scroll through; a longer list is narrowed by typing.
-constexpr int kListedPatients = 500;
+// Enough to scroll through; a longer list is narrowed by typing. One more is asked for, to know
+// whether there are more.
+constexpr int kListedPatients = 200;
 
 QString Number(double value)
 {
@@ -114,7 +115,10 @@ std::optional<qint64> TRegisterWindow::CurrentVisitId() const
 void TRegisterWindow::Refresh()
 {
     const QString search = ui->SearchEdit->text();
-    const QList<TPatient> patients = FSession.Register().FindPatients(search, kListedPatients);
+    QList<TPatient> patients = FSession.Register().FindPatients(search, kListedPatients + 1);
+    const bool more = patients.size() > kListedPatients;
+    if (more)
+        patients.resize(kListedPatients);
     ShowRegisterName();
     // A search that leaves one patient shows that patient's visits at once.
     std::optional<qint64> keep = CurrentPatientId();
@@ -123,9 +127,10 @@ void TRegisterWindow::Refresh()
     ShowPatients(patients, keep);
     // Named again now that the register is open: a replaced one opens on this first read.
     ShowRegisterName();
-    if (patients.size() >= kListedPatients)
+    if (more)
         ui->PatientCountLabel->setText(
-            u"Se muestran los primeros %1 pacientes; escriba para buscar los demás."_s.arg(patients.size()));
+            u"Se muestran los primeros %1 pacientes; hay más: escriba más letras del nombre o del expediente "
+            u"para encontrarlos."_s.arg(kListedPatients));
     else if (patients.isEmpty())
         ui->PatientCountLabel->setText(search.trimmed().isEmpty() ? u"El registro no tiene pacientes todavía."_s
                                                                   : u"Ningún paciente coincide con la búsqueda."_s);

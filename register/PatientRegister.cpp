@@ -2,7 +2,9 @@
 
 #include "register_engine.h"
 #include "register_schema.h"
+#include "search_index.h"
 #include "search_key.h"
+#include "search_terms.h"
 #include "visit_columns.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ const QString SavePatientAction = QStringLiteral("guardar el paciente");
 const QString SaveVisitAction = QStringLiteral("guardar la visita");
 
 const QString PatientColumns = QStringLiteral("id, name, female, birth_date, record_number");
-const QString PatientOrder = QStringLiteral(" ORDER BY name_key, name, id");
+const QString PatientOrder = QStringLiteral(" ORDER BY name_key, id");
 
 TPatient PatientFromRow(const QSqlQuery& row)
 {
@@ -70,7 +72,9 @@ qint64 InsertPatient(TRegisterEngine& engine, const TPatient& patient, const QSt
                        " VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
         action);
     BindPatient(insert, patient);
-    return ReturnedId(engine, insert, action);
+    const qint64 id = ReturnedId(engine, insert, action);
+    IndexPatient(engine, id, SearchKey(patient.Name), SearchKey(patient.RecordNumber), action);
+    return id;
 }
 
 qint64 InsertVisit(TRegisterEngine& engine, const TVisit& visit, qint64 patientId)
@@ -156,15 +160,18 @@ void TPatientRegister::SetBusyTimeout(std::chrono::milliseconds wait)
 
 QList<TPatient> TPatientRegister::FindPatients(const QString& text, int limit) const
 {
-    QSqlQuery query = PrepareStatement(*FEngine,
-                                       QStringLiteral("SELECT %1 FROM patients"
-                                                      " WHERE name_key LIKE ? ESCAPE '\\' OR record_key LIKE ? ESCAPE '\\'")
-                                               .arg(PatientColumns) +
-                                           PatientOrder + QStringLiteral(" LIMIT ?"),
-                                       SearchAction);
-    const QString pattern = ContainsPattern(text);
-    query.addBindValue(pattern);
-    query.addBindValue(pattern);
+    const QStringList terms = QueryTerms(text);
+    if (!terms.isEmpty()) {
+        QSqlQuery found = FindIndexed(*FEngine, QStringLiteral("p.id, p.name, p.female, p.birth_date, p.record_number"),
+                                      terms, limit, SearchAction);
+        QList<TPatient> patients;
+        while (found.next())
+            patients.append(PatientFromRow(found));
+        return patients;
+    }
+    QSqlQuery query = PrepareStatement(
+        *FEngine, QStringLiteral("SELECT %1 FROM patients").arg(PatientColumns) + PatientOrder + QStringLiteral(" LIMIT ?"),
+        SearchAction);
     query.addBindValue(std::max(limit, 0));
     return ReadPatients(*FEngine, query, SearchAction);
 }
@@ -212,6 +219,7 @@ void TPatientRegister::UpdatePatient(const TPatient& patient)
     ExecStatement(*FEngine, update, SavePatientAction);
     if (update.numRowsAffected() != 1)
         throw ERegisterError("No se pudo guardar el paciente: ya no está en el registro.");
+    IndexPatient(*FEngine, patient.Id, SearchKey(patient.Name), SearchKey(patient.RecordNumber), SavePatientAction);
     transaction.Commit();
 }
 

@@ -128,8 +128,13 @@ public:
     // Whether the connection to the server is encrypted; none for a local file.
     std::optional<bool> Encrypted() const;
 
-    // Patients whose name or record number contains `text`, accents and case ignored ("jose"
-    // finds "José"), ordered by name; an empty text gives all of them; at most `limit`.
+    // Patients of whom every word typed in `text` begins a word of the name or of the record
+    // number, accents, case and letters such as "ł" or "ß" folded ("jose gar" and "gar jose"
+    // find "José García", "hc-12" finds "HC-123", "ma" finds "Ana María" and "Martín"); a word
+    // with punctuation is also found by its parts and without it ("perez" and "garciaperez" find
+    // "García-Pérez"). In list order (folded name, then the order they were added); an empty text
+    // gives every patient; at most `limit`. Through an index: the time grows with the patients
+    // returned, not with the register.
     QList<TPatient> FindPatients(const QString& text, int limit = 500) const;
     // Patients with this name, accents, case and surrounding blanks ignored.
     QList<TPatient> PatientsNamed(const QString& name) const;

@@ -51,6 +51,9 @@ public:
 
     // The column definition of an auto-numbered primary key "id", as the schema's "{key}".
     virtual QString KeyColumn() const = 0;
+    // What follows the definition of a table that is all primary key, so that it is stored as that
+    // key's B-tree alone (SQLite's " WITHOUT ROWID"); empty where tables are stored so anyway.
+    virtual QString KeyOnlyTable() const = 0;
 
     // The schema version stored in the database: 0 for an empty one.
     virtual int SchemaVersion() = 0;

@@ -1,6 +1,7 @@
 #include "register_schema.h"
 
 #include "register_engine.h"
+#include "search_index.h"
 #include "search_key.h"
 #include "visit_columns.h"
 
@@ -112,9 +113,17 @@ void FoldKeysAgain(TRegisterEngine& engine)
     }
 }
 
+// Version 4: the search index, each patient's terms (every beginning of every word of the folded
+// name and record number) in list order, so that a keystroke's search no longer reads every
+// patient.
+void AddSearchIndex(TRegisterEngine& engine)
+{
+    CreateSearchIndex(engine, Action);
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
-    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys, FoldKeysAgain};
+    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex};
     return steps;
 }
 

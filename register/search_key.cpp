@@ -95,15 +95,3 @@ QString SearchKey(const QString& text)
     }
     return key.simplified();
 }
-
-QString ContainsPattern(const QString& text)
-{
-    QString pattern = QStringLiteral("%");
-    for (const QChar c : SearchKey(text)) {
-        if (c == u'%' || c == u'_' || c == u'\\')
-            pattern.append(u'\\');
-        pattern.append(c);
-    }
-    pattern.append(u'%');
-    return pattern;
-}

@@ -13,7 +13,3 @@ QString StoredName(const QString& text);
 // format characters dropped, blanks trimmed and collapsed. "  José  PÉREZ " and "jose perez" give
 // the same key; letters of other scripts ("李") stay themselves, case folded.
 QString SearchKey(const QString& text);
-
-// The bound LIKE pattern of keys containing `text`'s key, with '\' as the escape character, so a
-// typed "%" or "_" is looked for as itself.
-QString ContainsPattern(const QString& text);

@@ -151,6 +151,7 @@ public:
     }
 
     QString KeyColumn() const override { return QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"); }
+    QString KeyOnlyTable() const override { return QStringLiteral(" WITHOUT ROWID"); }
 
     int SchemaVersion() override { return SingleValue(QStringLiteral("PRAGMA user_version")).toInt(); }
 

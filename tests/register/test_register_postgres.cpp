@@ -259,6 +259,7 @@ TEST(RegisterPostgres, AFirstVersionRegisterIsMigratedWithItsData)
     place.Open()->AddPatientWithVisit(jose, visit);
     {
         RawPostgres raw(place.Database());
+        raw.Exec(QStringLiteral("DROP TABLE search_terms"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key, DROP COLUMN record_key"));
         // As the first version stored what was typed: blanks around and between the words.
         raw.Exec(QString::fromUtf8("UPDATE patients SET name = '  José   Núñez ', record_number = 'HC-77 '"));

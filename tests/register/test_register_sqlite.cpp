@@ -163,6 +163,9 @@ TEST(RegisterSqliteMigration, ASecondVersionRegisterGetsItsNamesTrimmedAndItsKey
                                    " record_number = ' R-1 ', record_key = 'r-1'"));
         raw.Exec(QString::fromUtf8("INSERT INTO patients (name, name_key, female, birth_date, record_number, record_key)"
                                    " VALUES ('Pen\u0303a ﬁona', 'pena ﬁona', 0, NULL, '', '')"));
+        raw.Exec(QStringLiteral("DROP TABLE search_terms"));
+        raw.Exec(QStringLiteral("DROP INDEX patients_in_order"));
+        raw.Exec(QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key, record_key)"));
         raw.Exec(QStringLiteral("PRAGMA user_version = 2"));
     }
 

@@ -3,6 +3,7 @@
 // reads it. Instantiated once per engine at the end of the file.
 #include "postgres_place.h"
 #include "register_fixture.h"
+#include "search_key.h"
 
 #include "pdf_tools.h"
 
@@ -10,8 +11,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <random>
 #include <string_view>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -86,7 +91,7 @@ TEST_P(RegisterStore, EveryFieldComesBackAsSavedAfterReopening)
     EXPECT_FALSE(Register->Visit(987654));
 }
 
-TEST_P(RegisterStore, SearchIgnoresAccentsCaseAndBlanksAndTakesWildcardsLiterally)
+TEST_P(RegisterStore, SearchFindsWordBeginningsIgnoringAccentsCaseAndBlanksAndTakesWildcardsLiterally)
 {
     // Names whose order is the same whether an engine sorts by code point or by a language's
     // collation.
@@ -102,12 +107,16 @@ TEST_P(RegisterStore, SearchIgnoresAccentsCaseAndBlanksAndTakesWildcardsLiterall
         {"  JOSÉ   arías ", {"José Arias"}},
         {"angel alvarez", {"Ángel Álvarez"}},
         {"ŁUCJA", {"Łucja Kowalska"}},
-        {"小", {"李小龙"}},
+        {"小", {"李小龙"}},        // Chinese has no blanks: any character begins a word
+        {"arias jose", {"José Arias"}},
+        {"rias", {}},              // letters inside a word are not its beginning
         {"hc-13", {"Josefina Ruiz"}},
         {"HC-1", {"José Arias", "Josefina Ruiz"}},
-        {"a_b", {"Ana_Belén"}},
-        {"_", {"Ana_Belén"}},
-        {"0%", {"Berta 100%"}},
+        {"a_b", {}},
+        {"ana_b", {"Ana_Belén"}},
+        {"belen", {"Ana_Belén"}},
+        {"anabe", {"Ana_Belén"}},
+        {"100%", {"Berta 100%"}},
         {"\\", {}},
         {"zz", {}},
         {"", {"Ana_Belén", "Ángel Álvarez", "Berta 100%", "José Arias", "Josefina Ruiz", "Łucja Kowalska", "李小龙"}},
@@ -151,6 +160,67 @@ TEST_P(RegisterStore, NamesAreStoredTrimmedAndComposedAndFoundAsTyped)
     }
 }
 
+// The search through the index against a scan of every patient written here: a typed word
+// matches when it begins a word of the folded name, or the record number, one of its parts
+// around the hyphen, or the record number without the hyphen. Same patients, same order.
+TEST_P(RegisterStore, IndexedSearchFindsWhatAScanOfEveryPatientFinds)
+{
+    const QStringList first{u"José"_s, u"María"_s, u"Ana María"_s, u"Martín"_s, u"Lucía"_s, u"Íñigo"_s,
+                            u"Mar"_s,  u"Ángel"_s, u"Marta"_s,     u"Jesús"_s,  u"Manuel"_s, u"Ana"_s};
+    const QStringList surnames{u"García"_s, u"Martínez"_s, u"López"_s, u"Muñoz"_s, u"Álvarez"_s,
+                               u"Marín"_s,  u"Gil"_s,      u"Peña"_s,  u"Sanz"_s,  u"Mármol"_s};
+    std::mt19937 random(2026);
+    struct Stored {
+        qint64 Id;
+        QString Name;
+        QString Record;
+    };
+    std::vector<Stored> stored;
+    for (int i = 0; i < 240; ++i) {
+        const QString name = first[random() % first.size()] + u' ' + surnames[random() % surnames.size()] + u' ' +
+                             surnames[random() % surnames.size()];
+        const QString record = i % 4 == 0 ? QString() : u"HC-%1"_s.arg(random() % 3000, 5, 10, QLatin1Char('0'));
+        stored.push_back({Add(name, record).Id, name, record});
+    }
+    const auto scan = [&](const QString& typed) {
+        std::vector<std::pair<QString, qint64>> found;
+        for (const Stored& patient : stored) {
+            QStringList words = SearchKey(patient.Name).split(u' ');
+            const QString record = SearchKey(patient.Record);
+            if (!record.isEmpty())
+                words << record << record.split(u'-') << QString(record).remove(u'-');
+            const QStringList typedWords = SearchKey(typed).split(u' ', Qt::SkipEmptyParts);
+            if (std::all_of(typedWords.cbegin(), typedWords.cend(), [&](const QString& t) {
+                    return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return w.startsWith(t); });
+                }))
+                found.emplace_back(SearchKey(patient.Name), patient.Id);
+        }
+        std::sort(found.begin(), found.end());
+        QList<qint64> ids;
+        for (const auto& f : found)
+            ids.append(f.second);
+        return ids;
+    };
+    const auto ids = [](const QList<TPatient>& patients) {
+        QList<qint64> list;
+        for (const TPatient& p : patients)
+            list.append(p.Id);
+        return list;
+    };
+    for (const char* typed : {"", "m", "ma", "mar", "MARÍ", "maria", "ana mar", "mar ana", "jose gar", "j g m",
+                              "ñ", "pena", "peña mu", "a", "í", "hc", "hc-0", "hc-001", "hc001", "0", "002", "k",
+                              "kz", "xyz", "garcia garcia", "martinez marin", "  LÓPEZ  "}) {
+        SCOPED_TRACE(typed);
+        const QString text = QString::fromUtf8(typed);
+        const QList<qint64> expected = scan(text);
+        EXPECT_EQ(ids(Register->FindPatients(text, 10000)), expected);
+        EXPECT_EQ(ids(Register->FindPatients(text, 7)), expected.mid(0, 7));
+    }
+    // The table reaches past the limit, and the absent letters find nobody.
+    EXPECT_GT(scan(u"ma"_s).size(), 100);
+    EXPECT_TRUE(scan(u"k"_s).isEmpty());
+}
+
 TEST_P(RegisterStore, PatientsNamedMatchesTheWholeNameOnlyAndFollowsRenames)
 {
     const TPatient first = Add(QStringLiteral("María José Núñez"), QStringLiteral("1"));
@@ -168,6 +238,8 @@ TEST_P(RegisterStore, PatientsNamedMatchesTheWholeNameOnlyAndFollowsRenames)
     renamed.BirthDate = QDate(1999, 12, 31);
     Register->UpdatePatient(renamed);
     EXPECT_EQ(Register->PatientsNamed(QStringLiteral("maria jose nunez")).size(), 1);
+    EXPECT_EQ(Register->FindPatients(QStringLiteral("nuñez")).size(), 2);
+    EXPECT_EQ(Register->FindPatients(QStringLiteral("mari")).size(), 3);
     EXPECT_EQ(Names(Register->FindPatients(QStringLiteral("jimenez"))), QStringList{renamed.Name});
     EXPECT_EQ(Names(Register->FindPatients(QStringLiteral("x-9"))), QStringList{renamed.Name});
     ExpectSamePatient(*Register->Patient(second.Id), renamed);
@@ -224,6 +296,7 @@ TEST_P(RegisterStore, DeletingAVisitOrAPatientTakesOnlyWhatItShould)
     EXPECT_TRUE(Register->Visits(ana.Id).isEmpty());
     EXPECT_EQ(Register->Visits(eva.Id).size(), 2);
     EXPECT_EQ(Names(Register->FindPatients(QString())), QStringList{QStringLiteral("Eva")});
+    EXPECT_TRUE(Register->FindPatients(QStringLiteral("ana")).isEmpty());
 }
 
 TEST_P(RegisterStore, ARefusedSaveStoresNothing)

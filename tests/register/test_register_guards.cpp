@@ -252,7 +252,8 @@ TEST(RegisterGuards, ACopyIsReadSearchedAndExportedWithoutAByteChanging)
     {
         // As the first version left it: no search keys.
         RawSqlite raw(older);
-        raw.Exec(QStringLiteral("DROP INDEX patients_by_name_key"));
+        raw.Exec(QStringLiteral("DROP TABLE search_terms"));
+        raw.Exec(QStringLiteral("DROP INDEX patients_in_order"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN record_key"));
         raw.Exec(QStringLiteral("PRAGMA user_version = 1"));
@@ -362,7 +363,8 @@ TEST(RegisterGuards, AMigrationFailingHalfWayLeavesTheOlderRegisterWhole)
         // Version 1 plus a column the second step also adds: its first statement succeeds, its
         // second fails.
         RawSqlite raw(place.File());
-        raw.Exec(QStringLiteral("DROP INDEX patients_by_name_key"));
+        raw.Exec(QStringLiteral("DROP TABLE search_terms"));
+        raw.Exec(QStringLiteral("DROP INDEX patients_in_order"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key"));
         raw.Exec(QStringLiteral("PRAGMA user_version = 1"));
     }

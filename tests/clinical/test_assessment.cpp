@@ -1,29 +1,13 @@
 // The assessment arithmetic, the result format and the text conversions, without a window.
 #include "assessment.h"
 #include "number_text.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-namespace {
-
-TAssessmentInput WorkedExampleWoman()
-{
-    TAssessmentInput input;
-    input.Height = 160;
-    input.Age = 30;
-    input.SleepHours = 8;
-    input.Weight = 60;
-    input.Female = true;
-    input.Build = bdDelgada;
-    input.Activity = alLigera;
-    return input;
-}
-
-}  // namespace
 
 TEST(AssessmentCalculation, WorkedExampleWoman)
 {

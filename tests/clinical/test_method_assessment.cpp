@@ -1,28 +1,12 @@
 // The assessment with a chosen method: activity level, goal with its floor, grams that follow the
 // goal, the healthy weight range and the classes of the body measures at their cut-offs.
 #include "method_assessment.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-TAssessmentInput WorkedExampleWoman()
-{
-    TAssessmentInput input;
-    input.Height = 160;
-    input.Age = 30;
-    input.SleepHours = 8;
-    input.Weight = 60;
-    input.Female = true;
-    input.Build = bdDelgada;
-    input.Activity = alLigera;
-    return input;
-}
-
-}  // namespace
 
 TEST(MethodAssessment, TheProgramsMethodKeepsItsChainAndGramsWhenTheWeightIsKept)
 {

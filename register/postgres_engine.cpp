@@ -91,8 +91,8 @@ public:
         // Every relation of the register's schema: tables, views, foreign tables, sequences, indexes.
         QSqlQuery query = PrepareStatement(*this,
                                            QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class c"
-                                                          " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-                                                          " WHERE n.nspname = current_schema()"),
+                                        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                        " WHERE n.nspname = current_schema()"),
                                            OpenAction);
         ExecStatement(*this, query, OpenAction);
         return query.next() && query.value(0).toLongLong() == 0;
@@ -100,20 +100,14 @@ public:
 
     QStringList TableColumns(const QString& table) override
     {
-        QSqlQuery query = PrepareStatement(*this,
-                                           QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a"
-                                                          " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
-                                                          " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
-                                                          " WHERE n.nspname = current_schema() AND c.relname = ?"
-                                                          " AND c.relkind IN ('r', 'p') AND a.attnum > 0"
-                                                          " AND NOT a.attisdropped"),
-                                           OpenAction);
-        query.addBindValue(table);
-        ExecStatement(*this, query, OpenAction);
-        QStringList columns;
-        while (query.next())
-            columns << query.value(0).toString();
-        return columns;
+        return ReadNames(*this,
+                         QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a"
+                                        " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+                                        " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                        " WHERE n.nspname = current_schema() AND c.relname = ?"
+                                        " AND c.relkind IN ('r', 'p') AND a.attnum > 0"
+                                        " AND NOT a.attisdropped"),
+                         table, OpenAction);
     }
 
     std::optional<bool> Encrypted() override { return FEncrypted; }
@@ -220,8 +214,8 @@ private:
         // waiting for another desk's migration, may still say the table is missing.
         QSqlQuery query = PrepareStatement(*this,
                                            QStringLiteral("SELECT count(*) > 0 FROM information_schema.tables"
-                                                          " WHERE table_schema = current_schema()"
-                                                          " AND table_name = 'schema_version'"),
+                                        " WHERE table_schema = current_schema()"
+                                        " AND table_name = 'schema_version'"),
                                            OpenAction);
         ExecStatement(*this, query, OpenAction);
         return query.next() && query.value(0).toBool();

@@ -67,6 +67,17 @@ void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& actio
         ThrowRegisterError(engine, query.lastError(), action);
 }
 
+QStringList ReadNames(TRegisterEngine& engine, const QString& sql, const QString& name, const QString& action)
+{
+    QSqlQuery query = PrepareStatement(engine, sql, action);
+    query.addBindValue(name);
+    ExecStatement(engine, query, action);
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
 TWriteTransaction::TWriteTransaction(TRegisterEngine& engine, const QString& action)
     : FEngine(engine), FAction(action)
 {

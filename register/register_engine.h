@@ -93,6 +93,8 @@ QSqlQuery PrepareStatement(TRegisterEngine& engine, const QString& sql, const QS
 void ExecStatement(TRegisterEngine& engine, QSqlQuery& query, const QString& action);
 // A statement without parameters (schema changes, transaction control).
 void ExecFixed(TRegisterEngine& engine, const QString& sql, const QString& action);
+// The first column of every row `sql` gives with `name` bound to its one parameter.
+QStringList ReadNames(TRegisterEngine& engine, const QString& sql, const QString& name, const QString& action);
 
 // One write transaction: committed by Commit(), rolled back when left any other way.
 class TWriteTransaction {

@@ -110,16 +110,10 @@ public:
 
     QStringList TableColumns(const QString& table) override
     {
-        QSqlQuery query = PrepareStatement(*this,
-                                           QStringLiteral("SELECT p.name FROM sqlite_master m, pragma_table_info(m.name) p"
-                                                          " WHERE m.type = 'table' AND m.name = ?"),
-                                           OpenAction);
-        query.addBindValue(table);
-        ExecStatement(*this, query, OpenAction);
-        QStringList columns;
-        while (query.next())
-            columns << query.value(0).toString();
-        return columns;
+        return ReadNames(*this,
+                         QStringLiteral("SELECT p.name FROM sqlite_master m, pragma_table_info(m.name) p"
+                                        " WHERE m.type = 'table' AND m.name = ?"),
+                         table, OpenAction);
     }
 
     QString ReadOnlyReason() const override { return FMigrating ? QString() : FReadOnlyReason; }

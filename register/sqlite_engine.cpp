@@ -93,6 +93,9 @@ public:
             ExecFixed(*this, QStringLiteral("PRAGMA journal_mode = WAL"), OpenAction);
         ExecFixed(*this, QStringLiteral("PRAGMA synchronous = FULL"), OpenAction);
         ExecFixed(*this, QStringLiteral("PRAGMA foreign_keys = ON"), OpenAction);
+        // Statement journals and sorts in memory: no file in /var/tmp created and removed for
+        // every save, and no fragment of a patient's data written there.
+        ExecFixed(*this, QStringLiteral("PRAGMA temp_store = MEMORY"), OpenAction);
     }
 
     void FinishOpening() override

@@ -334,7 +334,8 @@ TEST(RegisterGuards, TheRegistersFilesAreTheOwnersOnlyAfterEveryOpeningAndNeverA
     EXPECT_FALSE(QFileInfo::exists(linked.Folder() + QStringLiteral("/nada.sqlite")));
 }
 
-// The settings a kill cannot show, read on the register's own connection.
+// The settings a kill cannot show, read on the register's own connection; temporary data stays in
+// memory rather than in files under /var/tmp.
 TEST(RegisterGuards, EveryCommitIsSyncedThroughTheWriteAheadLog)
 {
     SqlitePlace place;
@@ -346,7 +347,7 @@ TEST(RegisterGuards, EveryCommitIsSyncedThroughTheWriteAheadLog)
             own = QSqlDatabase::database(name, false);
     ASSERT_TRUE(own.isOpen());
     for (const auto& [pragma, expected] : {std::pair{"journal_mode", "wal"}, std::pair{"synchronous", "2"},
-                                           std::pair{"foreign_keys", "1"}}) {
+                                           std::pair{"foreign_keys", "1"}, std::pair{"temp_store", "2"}}) {
         SCOPED_TRACE(pragma);
         QSqlQuery query(own);
         ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA ") + QLatin1String(pragma)) && query.next());

@@ -1,85 +1,40 @@
-// The patient register at the size of a busy practice, in an SQLite file on this machine's disk
-// (the build folder, not a memory file system, so saves pay for the real sync):
+// The patient register at the size of a busy practice and of a large clinic, in SQLite files on
+// this machine's disk (the build folder, not a memory file system, so saves pay for the real sync):
 //
-//   FindPatients_OneLetter/<letter>   the search's answer for one typed letter: a common one that
-//                                     fills the list early, and rare or absent ones that make the
-//                                     search go through every patient
-//   Visits_OnePatient                 a patient's visit list (10 visits)
-//   PatientVisits_OnePatient          the same visits whole, as the progress views read them
-//   AddVisit_Durable                  saving one visit: one transaction, synced to the disk
-//   Fsync_Alone_4KiB                  the floor of a durable save on this disk: 4 KiB written
-//                                     into a file beside the register and synced
+//   FindPatients/<patients>/<typed>  one keystroke's search as the register window makes it (the
+//                                    first 200 matches and one more, to say there are more), at
+//                                    10,000 and 100,000 patients: one, two and three letters that
+//                                    begin many names ("m", "ma", "mar") and that begin none
+//                                    ("k", "kr", "kri")
+//   Visits_OnePatient                a patient's visit list (10 visits)
+//   PatientVisits_OnePatient         the same visits whole, as the progress views read them
+//   AddVisit_Durable                 saving one visit: one transaction, synced to the disk
+//   Fsync_Alone_4KiB                 the floor of a durable save on this disk: 4 KiB written
+//                                    into a file beside the register and synced
 //
-// The register, 10,000 patients with 10 visits each, is built through the register itself in a
-// memory folder (where syncing costs nothing), copied to the disk by its backup and kept there;
-// each run works on a fresh copy of it.
-#include "PatientRegister.h"
+// The registers (10 visits per patient, names from register_workload.h) are built once and kept in
+// the build folder; each run works on fresh copies of them.
+#include "register_workload.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include <array>
-#include <random>
+#include <map>
 
 namespace {
 
-constexpr int PatientCount = 10000;
 constexpr int VisitsPerPatient = 10;
+constexpr int ListedPatients = 200;  // the register window's list, plus one to know there are more
+constexpr std::array RegisterSizes{10000, 100000};
 
-std::unique_ptr<TPatientRegister> Register;
+std::map<int, std::unique_ptr<TPatientRegister>> Registers;
+TPatientRegister* Register = nullptr;  // the 10,000-patient one, for the visit benchmarks
 std::vector<qint64> PatientIds;
-
-TVisit Visit(qint64 patientId, int number, std::mt19937& random)
-{
-    TVisit visit;
-    visit.PatientId = patientId;
-    visit.Moment = QDateTime(QDate(2024, 1, 8), QTime(9, 30)).addDays(number * 30 + int(random() % 20));
-    visit.Height = 150 + int(random() % 40);
-    visit.Age = 20 + int(random() % 60);
-    visit.SleepHours = 6 + int(random() % 3);
-    visit.Weight = 50 + double(random() % 600) / 10;
-    visit.Bmi = visit.Weight / (visit.Height * visit.Height / 1e4);
-    visit.Thermogenesis = 1500 + double(random() % 15000) / 10;
-    visit.BmiClassText = QStringLiteral("Normal");
-    visit.Notes = QStringLiteral("Control %1: sin cambios en la dieta; camina a diario.").arg(number);
-    return visit;
-}
-
-// Spanish names with accents; no name has a "k", so that letter is a search through every patient
-// that finds nothing.
-std::unique_ptr<TPatientRegister> BuildRegister(const QString& file)
-{
-    static const std::array<const char*, 20> first{
-        "José", "María", "Ángel", "Lucía", "Íñigo", "Núria", "Óscar", "Begoña", "Raúl", "Inés",
-        "Jesús", "Sofía", "Andrés", "Marta", "Tomás", "Elena", "Iván", "Beatriz", "Rubén", "Ana"};
-    static const std::array<const char*, 25> surnames{
-        "García", "Martínez", "López", "Sánchez", "Pérez", "Gómez", "Martín", "Jiménez", "Ruiz", "Hernández",
-        "Díaz", "Moreno", "Muñoz", "Álvarez", "Romero", "Alonso", "Gutiérrez", "Navarro", "Torres", "Domínguez",
-        "Vázquez", "Ramos", "Gil", "Ramírez", "Serrano"};
-    std::mt19937 random(20261215);
-    auto reg = TPatientRegister::OpenSqlite(file);
-    for (int i = 0; i < PatientCount; ++i) {
-        TPatient patient{0,
-                         QStringLiteral("%1 %2 %3")
-                             .arg(QString::fromUtf8(first[std::size_t(i) % first.size()]),
-                                  QString::fromUtf8(surnames[std::size_t(i / 20) % surnames.size()]),
-                                  QString::fromUtf8(surnames[std::size_t(i / 500) % surnames.size()])),
-                         i % 3 != 0, QDate(1950 + i % 50, 1 + i % 12, 1 + i % 28),
-                         QStringLiteral("HC-%1").arg(i, 5, 10, QLatin1Char('0'))};
-        reg->AddPatient(patient);
-        for (int v = 0; v < VisitsPerPatient; ++v) {
-            TVisit visit = Visit(patient.Id, v, random);
-            reg->AddVisit(visit);
-        }
-    }
-    return reg;
-}
 
 bool OnMemoryFileSystem(const QString& folder)
 {
@@ -88,51 +43,42 @@ bool OnMemoryFileSystem(const QString& folder)
     return statfs(QFile::encodeName(folder).constData(), &info) == 0 && long(info.f_type) == TmpfsMagic;
 }
 
-// The register as built, kept beside the working copy so later runs skip building it.
-QString PristineRegister(const QString& folder)
-{
-    const QString pristine = folder + QStringLiteral("/registro-%1x%2-v%3.sqlite")
-                                          .arg(PatientCount)
-                                          .arg(VisitsPerPatient)
-                                          .arg(TPatientRegister::LatestSchemaVersion());
-    if (QFileInfo::exists(pristine))
-        return pristine;
-    const QString building = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                                 ? QStringLiteral("/dev/shm/orvanta-bench-%1").arg(QCoreApplication::applicationPid())
-                                 : folder + QStringLiteral("/building");
-    BuildRegister(building + QStringLiteral("/registro.sqlite"))->Backup(pristine);
-    QDir(building).removeRecursively();
-    return pristine;
-}
-
-void SetUpRegister()
+void SetUpRegisters()
 {
     const QString folder = QStringLiteral(ORVANTA_BENCH_DIR "/register");
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("/registro.sqlite");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-    TPatientRegister::OpenSqlite(PristineRegister(folder))->Backup(file);
-    Register = TPatientRegister::OpenSqlite(file);
-    for (const TPatient& patient : Register->FindPatients(QString(), PatientCount))
+    for (int size : RegisterSizes)
+        Registers[size] = register_workload::OpenCopy(folder, folder + QStringLiteral("/registro-%1.sqlite").arg(size),
+                                                      size, VisitsPerPatient);
+    Register = Registers.at(RegisterSizes.front()).get();
+    for (const TPatient& patient : Register->FindPatients(QString(), RegisterSizes.front()))
         PatientIds.push_back(patient.Id);
     benchmark::AddCustomContext("register", Register->Description().toStdString() +
                                                 (OnMemoryFileSystem(folder) ? " (tmpfs: syncs cost nothing)" : " (disk)"));
-    benchmark::AddCustomContext("register_size", std::to_string(PatientIds.size()) + " patients x " +
-                                                     std::to_string(VisitsPerPatient) + " visits");
+    benchmark::AddCustomContext("visits_per_patient", std::to_string(VisitsPerPatient));
 }
 
-void FindPatients_OneLetter(benchmark::State& state, const char* letter)
+void FindPatients(benchmark::State& state, const char* typed)
 {
-    const QString typed = QString::fromUtf8(letter);
+    const TPatientRegister& reg = *Registers.at(int(state.range(0)));
+    const QString text = QString::fromUtf8(typed);
     std::size_t found = 0;
     for (auto _ : state)
-        found = std::size_t(Register->FindPatients(typed).size());
+        found = std::size_t(reg.FindPatients(text, ListedPatients + 1).size());
     state.counters["found"] = double(found);
 }
-BENCHMARK_CAPTURE(FindPatients_OneLetter, a_common, "a")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FindPatients_OneLetter, n_tilde_rare, "ñ")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FindPatients_OneLetter, k_absent, "k")->Unit(benchmark::kMillisecond);
+void SearchSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("patients")->Unit(benchmark::kMicrosecond);
+    for (int size : RegisterSizes)
+        bench->Arg(size);
+}
+BENCHMARK_CAPTURE(FindPatients, m, "m")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, ma, "ma")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, mar, "mar")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, k_none, "k")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, kr_none, "kr")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, kri_none, "kri")->Apply(SearchSizes);
+BENCHMARK_CAPTURE(FindPatients, two_words, "mar gar")->Apply(SearchSizes);
 
 void Visits_OnePatient(benchmark::State& state)
 {
@@ -156,7 +102,7 @@ void AddVisit_Durable(benchmark::State& state)
     std::mt19937 random(7);
     std::size_t next = 0;
     for (auto _ : state) {
-        TVisit visit = Visit(PatientIds[(next += 7919) % PatientIds.size()], VisitsPerPatient, random);
+        TVisit visit = register_workload::Visit(PatientIds[(next += 7919) % PatientIds.size()], VisitsPerPatient, random);
         Register->AddVisit(visit);
     }
 }
@@ -190,9 +136,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    SetUpRegister();
+    SetUpRegisters();
     benchmark::RunSpecifiedBenchmarks();
-    Register.reset();
+    Registers.clear();
     benchmark::Shutdown();
     return 0;
 }

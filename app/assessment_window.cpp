@@ -3,10 +3,15 @@
 #include "application.h"
 #include "assessment_visit.h"
 #include "dialogs.h"
+#include "help_texts.h"
 #include "register_session.h"
 #include "register_window.h"
+#include "report_settings.h"
+#include "report_settings_dialog.h"
+#include "report_texts.h"
 #include "report_window.h"
 #include "ui_assessment_window.h"
+#include "window_flow.h"
 #include "window_placement.h"
 
 #include <QApplication>
@@ -19,6 +24,10 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QMenu>
+#include <QToolButton>
+#include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -145,6 +154,7 @@ TForm1::TForm1(QWidget* parent)
 {
     InitResources();
     ui->setupUi(this);
+    ApplyWindowTexts(*ui, CorrectedTexts());
 
     FFilteredFields = {{{ui->Edit2, &TForm1::Edit2KeyPress},
                         {ui->Edit3, &TForm1::Edit3KeyPress},
@@ -189,6 +199,7 @@ TForm1::TForm1(QWidget* parent)
         connect(choice, &QRadioButton::clicked, this, userChange);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
 
+    AddClinicCommands();
     FormCreate();
 }
 
@@ -341,7 +352,7 @@ void TForm1::ShowAssessment(const TAssessment& assessment)
     };
     const TAssessmentResult& energy = assessment.Energy;
     SetResultText(ui->Label13, figure(energy.IdealWeight, u" kg"));
-    SetResultText(ui->Label14, figure(energy.CaloricRequirement, u" KCal"));
+    SetResultText(ui->Label14, figure(energy.CaloricRequirement, CaloriesSuffix(CorrectedTexts())));
     SetResultText(ui->Label15, figure(energy.BasalValue));
     SetResultText(ui->Label16, figure(energy.ActivityValue));
     SetResultText(ui->Label17, figure(energy.Thermogenesis));
@@ -451,7 +462,8 @@ void TForm1::SaveVisitClick()
     FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name};
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, QStringLiteral("Visita guardada en el registro: %1, %2.")
-                                    .arg(patient->Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
+                                    .arg(patient->Name, CorrectedTexts() ? SpanishDateText(visit.Moment)
+                                                                         : QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
 }
 
 void TForm1::PatientsClick()
@@ -534,7 +546,12 @@ void TForm1::NumberKeyPress(QChar& key, bool allowPoint)
     const bool accepted = key == u'\b' || IsDigit(key) || (allowPoint && IsDecimalMark(key));
     if (accepted)
         return;
-    Dialogs().ShowMessage(this, QStringLiteral("Tecla no valida"));
+    // The corrected window says it beside the field and lets the user type on; the original
+    // layout's box stays for clinics that keep it.
+    if (CorrectedTexts())
+        ShowFieldNote(FKeyField, RefusedKeyText(true));
+    else
+        Dialogs().ShowMessage(this, RefusedKeyText(false));
     key = QChar::Null;
 }
 
@@ -563,6 +580,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // A paste from the keyboard goes through the filter as if its characters were typed.
     const QString typed =
         keyEvent->matches(QKeySequence::Paste) ? QGuiApplication::clipboard()->text() : keyEvent->text();
+    FKeyField = field->Edit;
     if (FilterKeyPress(field->KeyPress, typed))
         return true;
     // A field that holds only "0" takes the digits typed in its place: "160", not "0160".
@@ -599,4 +617,34 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The main window: closing it ends the program, report windows still open or not.
     if (event->isAccepted())
         QCoreApplication::quit();
+}
+
+void TForm1::AddClinicCommands()
+{
+    // "Configuración…" beside the register's commands; Ctrl+, wherever the focus is.
+    QWidget* page = ui->PatientsButton->parentWidget();
+    auto* settings = new QPushButton(QStringLiteral("C&onfiguración…"), page);
+    settings->setObjectName(QStringLiteral("SettingsButton"));
+    settings->setToolTip(QStringLiteral("Clínica, profesional, logotipo, papel y textos del informe (Ctrl+,)"));
+    settings->setGeometry(450, 4, 108, 25);
+    connect(settings, &QPushButton::clicked, this, [this] {
+        TReportSettingsDialog* dialog = OpenReportSettings(this);
+        connect(dialog, &TReportSettingsDialog::SettingsChosen, this,
+                [this](const TReportSettings& chosen) { ApplyWindowTexts(*ui, chosen.Corrected()); });
+    });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(shortcut, &QShortcut::activated, settings, &QPushButton::click);
+
+    // The guide (F1) and "Acerca de Orvanta", from the corner opposite the settings.
+    auto* help = new QToolButton(page);
+    help->setObjectName(QStringLiteral("HelpButton"));
+    help->setText(QStringLiteral("?"));
+    help->setToolTip(QStringLiteral("Guía (F1) y Acerca de Orvanta"));
+    help->setPopupMode(QToolButton::InstantPopup);
+    help->setGeometry(8, 4, 25, 25);
+    auto* menu = new QMenu(help);
+    menu->addAction(QStringLiteral("&Guía rápida\tF1"), this, [this] { ShowGuide(this); });
+    menu->addAction(QStringLiteral("&Acerca de Orvanta"), this, [this] { ShowAbout(this); });
+    help->setMenu(menu);
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] { ShowGuide(this); });
 }

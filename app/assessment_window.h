@@ -135,6 +135,8 @@ private:
     void NumberKeyPress(QChar& key, bool allowPoint);
     bool FilterKeyPress(TKeyPressHandler keyPress, const QString& typed);
     void PutContentInScrollArea();
+    // "Configuración…" and its key.
+    void AddClinicCommands();
     void FitOnScreen();
     QLineEdit* FieldOf(TInvalidField field) const;
     std::array<QLabel*, 9> ResultLabels() const;
@@ -157,6 +159,8 @@ private:
     // The age field holds what the birth date gave, not what the user typed.
     bool FAgeFromBirthDate = false;
     std::array<TFilteredField, 7> FFilteredFields{};
+    // The field whose key the filter judges now (none when a handler is called directly).
+    QLineEdit* FKeyField = nullptr;
     bool FResultsCurrent = false;
     bool FCentred = false;
     std::optional<TStoredVisit> FStoredVisit;

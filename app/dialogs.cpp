@@ -37,6 +37,15 @@ void RememberSaveFolder(const QString& chosenPath)
     QSettings(kOrganization, kOrganization).setValue(kSaveFolderKey, QFileInfo(chosenPath).absolutePath());
 }
 
+QString SaveFilter(const QString& defaultSuffix)
+{
+    if (defaultSuffix == u"csv")
+        return QStringLiteral("Archivos CSV (*.csv)");
+    if (defaultSuffix == u"sqlite")
+        return QStringLiteral("Copias del registro (*.sqlite)");
+    return QStringLiteral("Documentos PDF (*.pdf)");
+}
+
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& fileName, const QString& defaultSuffix)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
@@ -44,7 +53,7 @@ std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& 
     dialog->setFileMode(QFileDialog::AnyFile);
     // The window asks before replacing a file, in its own words.
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setNameFilter(QStringLiteral("Documentos PDF (*.pdf)"));
+    dialog->setNameFilter(SaveFilter(defaultSuffix));
     dialog->setDefaultSuffix(defaultSuffix);
     dialog->setDirectory(SaveFolder());
     dialog->selectFile(fileName);

@@ -48,7 +48,11 @@ struct TDialogs {
     std::function<bool(QWidget* parent, QPrinter& printer, int pageCount)> SetupPrinter;
 };
 
-// The real save dialog, set up but not run: the PDF filter, the folder used last (the user's
+// The save dialog's filter for files of `defaultSuffix`: "Documentos PDF (*.pdf)", "Archivos CSV
+// (*.csv)" or "Copias del registro (*.sqlite)".
+QString SaveFilter(const QString& defaultSuffix);
+
+// The real save dialog, set up but not run: the filter of its suffix, the folder used last (the user's
 // documents folder the first time) and `fileName` proposed in it.
 std::unique_ptr<QFileDialog> MakeSaveFileDialog(QWidget* parent, const QString& fileName,
                                                 const QString& defaultSuffix);

@@ -7,10 +7,13 @@
 #include "progress_chart.h"
 #include "register_session.h"
 #include "register_settings_dialog.h"
+#include "report_settings.h"
+#include "report_texts.h"
 #include "ui_register_window.h"
 #include "window_placement.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
 
@@ -31,7 +34,7 @@ QString Number(double value)
 
 QString ShortMoment(const QDateTime& moment)
 {
-    return QLocale::system().toString(moment, QLocale::ShortFormat);
+    return CorrectedTexts() ? SpanishDateText(moment) : QLocale::system().toString(moment, QLocale::ShortFormat);
 }
 
 QString ListedName(const TPatient& patient)
@@ -211,7 +214,15 @@ void TRegisterWindow::ShowRegisterName()
 {
     const QString name = FSession.IsOpen() ? FSession.Register().Description() : QString();
     ShowAccess();
-    setWindowTitle(name.isEmpty() ? u"Pacientes"_s : u"Pacientes - %1"_s.arg(name));
+    // The usual register, or a copy opened from a file, marked when it cannot be written.
+    QString title = name;
+    if (!name.isEmpty() && !FSession.IsUsual()) {
+        const QFileInfo file(name);
+        title = u"copia %1"_s.arg(file.exists() ? file.fileName() : name);
+    }
+    if (!title.isEmpty() && !FSession.Register().ReadOnlyReason().isEmpty())
+        title += u" (solo lectura)"_s;
+    setWindowTitle(title.isEmpty() ? u"Pacientes"_s : u"Pacientes - %1"_s.arg(title));
     ui->RegisterLabel->setText(name.isEmpty() ? QString() : u"Registro: %1"_s.arg(name));
     ui->RegisterLabel->setToolTip(name);
     ui->UsualRegisterButton->setEnabled(!FSession.IsUsual());

@@ -7,6 +7,9 @@
 #include "growth_page.h"
 #include "progress_page.h"
 #include "register_session.h"
+#include "report_layout.h"
+#include "report_settings.h"
+#include "report_texts.h"
 #include "ui_assessment_window.h"
 #include "ui_report_window.h"
 #include "window_placement.h"
@@ -17,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -225,10 +229,43 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(new QShortcut(Qt::CTRL | Qt::Key_Equal, this), &QShortcut::activated, ui->Preview,
             &TReportPreview::ZoomIn);
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
+    // Home and End always go to the first and the last page; Page Up and Page Down turn the
+    // pages while the page fits the window and scroll it once zoomed (see eventFilter).
+    connect(new QShortcut(Qt::Key_Home, this), &QShortcut::activated, this, [this] { ShowPage(0); });
+    connect(new QShortcut(Qt::Key_End, this), &QShortcut::activated, this, [this] { ShowPage(PageCount() - 1); });
+    ui->Preview->installEventFilter(this);
+    ui->PreviousPageButton->setToolTip(
+        u"Página anterior (Re Pág con la página entera a la vista; Ctrl+Re Pág siempre; Inicio: la primera)"_s);
+    ui->NextPageButton->setToolTip(
+        u"Página siguiente (Av Pág con la página entera a la vista; Ctrl+Av Pág siempre; Fin: la última)"_s);
     UpdatePageControls();
 }
 
 TForm2::~TForm2() = default;
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Preview && event->type() == QEvent::KeyPress && ui->Preview->Fitting()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+            ShowPage(FCurrentPage + (key->key() == Qt::Key_PageDown ? 1 : -1));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Keys no control took (the focus on a button): the preview's own, as if it had the focus.
+    if (event->modifiers() == Qt::NoModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+        QKeyEvent again(event->type(), event->key(), event->modifiers());
+        if (!eventFilter(ui->Preview, &again))
+            QCoreApplication::sendEvent(ui->Preview, &again);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void TForm2::AddPage(TPageBody ABody)
 {
@@ -309,11 +346,17 @@ void TForm2::Button2Click()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
-    // Paper of the report's own size, without margins, keeps every position of the PDF; the
-    // user may still choose other paper, onto which the page is scaled.
-    printer.setPageSize(QPageSize(QSizeF(ui->PRPage1->width(), ui->PRPage1->height()), QPageSize::Point,
-                                  windowTitle(), QPageSize::ExactMatch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    // The paper the report is laid out for (A4 or Letter) with the printer's own margins, onto
+    // which the page is scaled a little; the original layout's paper of its own size, without
+    // margins, keeps every position of the PDF. The user may still choose other paper.
+    const QSizeF size(ui->PRPage1->width(), ui->PRPage1->height());
+    if (const QPageSize::PageSizeId id = QPageSize::id(size, QPageSize::Point, QPageSize::FuzzyMatch);
+        id != QPageSize::Custom) {
+        printer.setPageSize(QPageSize(id));
+    } else {
+        printer.setPageSize(QPageSize(size, QPageSize::Point, windowTitle(), QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    }
     if (!Dialogs().SetupPrinter(this, printer, PageCount()))
         return;
     PrintOnto(printer);
@@ -422,10 +465,13 @@ QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
     return body;
 }
 
-QString ProposedReportFileName(const QString& APatientName)
+QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate)
 {
+    // The visit's day, as " aaaa-mm-dd", so the reports of one patient sort by date.
+    const QString day = ADate ? u" "_s + QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(*ADate))).toString(Qt::ISODate)
+                              : QString();
     // A file name holds at most 255 bytes on the usual file systems; the extension takes 4.
-    constexpr qsizetype kBaseBytes = 255 - 4;
+    const qsizetype kBaseBytes = 255 - 4 - day.size();
     QString base;
     qsizetype bytes = 0;
     const QString name = APatientName.trimmed();
@@ -450,7 +496,7 @@ QString ProposedReportFileName(const QString& APatientName)
         base.chop(1);
     if (base.isEmpty())
         base = u"Reporte"_s;
-    return base + u".pdf"_s;
+    return base + day + u".pdf"_s;
 }
 
 QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason)
@@ -548,13 +594,16 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
 
     const Ui::TForm1& c = AForm.Controls();
     Ui::TForm2& r = report->Controls();
+    const TReportSettings settings = CurrentReportSettings();
+    ApplyPaper(r, settings.Paper);
     // The moment the report speaks of, shown as its date: a visit's, or now.
     const TDateTime reportDate = AMoment ? *AMoment : Now();
     r.PRLabel1->SetCaption(c.Label27->text());
+    ApplyIdentity(r, settings, c.Edit1->text());
+    r.PRLabel3->SetCaption(settings.Corrected() ? SpanishDateText(reportDate) : ReportDateText(reportDate));
     QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
-    r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text()));
-    r.PRLabel3->SetCaption(ReportDateText(reportDate));
-    body += ResultLines(c, AForm.WeightText());
+    r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text(), reportDate));
+    body += settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
     body += AForm.MemoLines();
     AddTextPages(*report, body);
     if (const std::optional<qint64> patient = AForm.RegisterPatientId())

@@ -128,6 +128,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UpdatePageControls();
@@ -160,8 +162,8 @@ QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption);
 
 // The file name the save dialog proposes for a patient: the name with ".pdf", characters that
 // cannot stand in a file name replaced by "_", no leading dot, at most 255 bytes, and "Reporte"
-// when nothing is left.
-QString ProposedReportFileName(const QString& APatientName);
+// when nothing is left; with ADate, the day follows the name (" 2026-12-15").
+QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate = std::nullopt);
 
 // A save that failed, told in Spanish: what went wrong in the user's terms and the file's name.
 QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason);

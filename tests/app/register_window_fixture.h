@@ -74,9 +74,16 @@ inline QString Local(QString text)
     return text.replace(u'.', QLocale::system().decimalPoint());
 }
 
+// A moment as the register's lists and the report write it: day/month/four-digit year, hours
+// and two-digit minutes ("10/3/2026 9:30"), whatever the locale.
 inline QString ShortMoment(const QDateTime& moment)
 {
-    return QLocale::system().toString(moment, QLocale::ShortFormat);
+    return QStringLiteral("%1/%2/%3 %4:%5")
+        .arg(moment.date().day())
+        .arg(moment.date().month())
+        .arg(moment.date().year())
+        .arg(moment.time().hour())
+        .arg(moment.time().minute(), 2, 10, QChar(u'0'));
 }
 
 class RegisterWindow : public ::testing::Test {

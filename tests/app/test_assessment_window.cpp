@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "report_settings_scope.h"
 #include "find_component.h"
 #include "report_window.h"
 #include "PReport.h"
@@ -113,6 +114,8 @@ TControls ControlsOf(QWidget* form)
 
 class AssessmentWindow : public ::testing::Test {
 protected:
+    // The original layout's paper and texts, which these tests describe.
+    ReportSettingsScope Design{DesignReportSettings()};
     void SetUp() override
     {
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
@@ -301,7 +304,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
                                   "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
                                   "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
-                                  "Button1",      "SaveVisitButton", "PatientsButton"};
+                                  "Button1",      "SaveVisitButton", "PatientsButton", "SettingsButton", "HelpButton"};
     QStringList chain;
     QWidget* w = ui().Edit1;
     do {

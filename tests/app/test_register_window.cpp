@@ -79,7 +79,7 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     // The report of the opened visit carries the visit's date, on screen and in the saved file.
     Click("Button3");
     ASSERT_FALSE(Form2.isNull());
-    const QString visitDate = ReportDateText(DateTimeValue(first));
+    const QString visitDate = u"10/3/2026 9:30"_s;
     EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), visitDate);
     SaveAnswer = Path("Ana.pdf");
     Click(Find<QPushButton>(Form2, "Button1"));
@@ -94,7 +94,7 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     // Once the user changes an input, the assessment is today's.
     Type(In("Edit1"), u'a');
     Click("Button3");
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), ReportDateText(Now()));
+    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), u"1/4/2026 12:00"_s);
 
     // That change is not saved: opening a visit over it asks first.
     const QStringList changed = Screen(Form.get());
@@ -414,6 +414,8 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_TRUE(Errors[0].contains(u"es una copia abierta solo para leer"_s)) << Errors[0].toStdString();
     Errors.clear();
+    EXPECT_TRUE(window->windowTitle().contains(u"(solo lectura)"_s)) << window->windowTitle().toStdString();
+    EXPECT_TRUE(Find<QLabel>(window, "RegisterLabel")->toolTip().contains(QString::fromStdString(Folder.string())));
     auto* usual = Find<QPushButton>(window, "UsualRegisterButton");
     EXPECT_TRUE(usual->isEnabled());
     Click(usual);
@@ -445,6 +447,24 @@ TEST_F(RegisterWindow, ARegisterThatCannotBeOpenedKeepsTheAssessment)
     EXPECT_EQ(Errors.size(), 2u);
     EXPECT_TRUE(PatientRows(window).isEmpty());
     EXPECT_EQ(Screen(Form.get()), shown);
+}
+
+// Tab leaves the patient list for the search box and then the visits; deleting a patient comes
+// only after the visits' own commands.
+TEST_F(RegisterWindow, TabGoesFromThePatientsToTheSearchAndTheVisits)
+{
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    QStringList chain;
+    QWidget* at = Find<QWidget>(window, "PatientList");
+    for (int i = 0; i < 7; ++i) {
+        chain << at->objectName();
+        do
+            at = at->nextInFocusChain();
+        while (!(at->focusPolicy() & Qt::TabFocus));
+    }
+    EXPECT_EQ(chain, QStringList({u"PatientList"_s, u"SearchEdit"_s, u"VisitTable"_s, u"OpenVisitButton"_s,
+                                  u"DeleteVisitButton"_s, u"ExportPatientButton"_s, u"DeletePatientButton"_s}));
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The whole worked-example report file, pinned byte for byte: the assessment window filled and
 // calculated, the report window composed from it, "&Crear PDF" printing through the report driver
 // and saving. Any change to the bytes of the file shows up here, so speed work on the writer can
-// prove that it changed nothing.
+// prove that it changed nothing. The original layout's file (its paper and texts, which a clinic
+// may keep) and a new installation's (A4, corrected texts) are each pinned.
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "report_settings_scope.h"
 #include "report_window.h"
 #include "PReport.h"
 
@@ -70,7 +72,7 @@ std::string ReadBytes(const fs::path& path)
     return bytes.str();
 }
 
-class ReportGolden : public ::testing::Test {
+class ReportGoldenBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,7 +88,8 @@ protected:
         const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "report_golden";
         fs::create_directories(folder);
         // One file per test: ctest runs the tests of this program side by side.
-        File = folder / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".pdf");
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        File = folder / (std::string(test->test_suite_name()) + "." + test->name() + ".pdf");
         fs::remove(File);
     }
     void TearDown() override
@@ -137,6 +140,18 @@ protected:
     std::unique_ptr<TForm1> Form;
 };
 
+// The original layout: its paper, its texts and the locale's date.
+class ReportGolden : public ReportGoldenBase {
+protected:
+    ReportSettingsScope Design{DesignReportSettings()};
+};
+
+// A new installation's report: A4 and the corrected texts, no clinic set.
+class ReportGoldenA4 : public ReportGoldenBase {
+protected:
+    ReportSettingsScope Fresh{TReportSettings{}};
+};
+
 TEST_F(ReportGolden, WorkedExampleFileIsUnchangedToTheByte)
 {
     ASSERT_EQ(QLocale::system().name(), u"es_ES"_s) << "the locale must be pinned before the application starts";
@@ -176,6 +191,29 @@ TEST_F(ReportGolden, ThreePagesOfTheWorkedExampleAreUnchangedToTheByte)
     const std::string bytes = ReadCheckedFile();
     EXPECT_EQ(bytes.size(), 80021u);
     EXPECT_EQ(Sha256(bytes), "89d5a430bba3791753592b5eb1b20bde00023901afd99051d0fda8420dd82cad");
+}
+
+TEST_F(ReportGoldenA4, WorkedExampleFileIsUnchangedToTheByte)
+{
+    TForm2* report = ComposeWorkedExample();
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel3"_s)->Caption(), u"7/10/2015 15:01"_s);
+    const QStringList& lines = report->findChild<TPRText*>(u"PRText1"_s)->GetLines();
+    ASSERT_GE(lines.size(), 11);
+    EXPECT_EQ(lines[0], u"Estatura: 160 cm     Edad: 30 años     Sueño: 8 h     Peso actual: 60 kg"_s);
+    EXPECT_EQ(lines[3], u"Peso ideal: 52,24 kg"_s);
+    EXPECT_EQ(lines[4], u"Requerimientos Calóricos: 1191,17 kcal"_s);
+    EXPECT_EQ(lines[8], u"Hidratos de carbono: 55 % — 199,92 g"_s);
+
+    report->Button1Click();
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    ASSERT_TRUE(fs::exists(File));
+    const std::string bytes = ReadCheckedFile();
+    std::string info;
+    RunTool("pdfinfo '" + File.string() + "'", &info);
+    EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+    EXPECT_EQ(bytes.size(), 77232u);
+    EXPECT_EQ(Sha256(bytes), "30179fa2871ba8f3c6a04fc4379967d7130ccdb5d4dab278713ac2577d6e75c9");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "report_settings_scope.h"
 #include "find_component.h"
 #include "report_window.h"
 #include "PReport.h"
@@ -11,6 +12,7 @@
 #include "PdfFonts.h"
 #include "PdfImages.h"
 #include "pdf_tools.h"
+#include "pdf_word_boxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -156,54 +158,11 @@ private:
     void (*FHandler)(int) = nullptr;
 };
 
-// A word of a page and its box in points from the top left, as pdftotext -bbox reports them.
-struct WordBox {
-    QString Text;
-    QRectF Box;
-};
-
-std::vector<WordBox> WordBoxes(const fs::path& file, int page)
-{
-    const std::string pageArg = std::to_string(page);
-    const ToolResult bbox = RunTool("pdftotext -bbox -f " + pageArg + " -l " + pageArg + " '" + file.string() + "' -");
-    EXPECT_EQ(bbox.ExitCode, 0) << bbox.Output;
-    static const std::regex word(
-        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
-    std::vector<WordBox> boxes;
-    for (auto it = std::sregex_iterator(bbox.Output.begin(), bbox.Output.end(), word); it != std::sregex_iterator();
-         ++it) {
-        QString text = QString::fromStdString((*it)[5]);
-        text.replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s).replace(u"&quot;"_s, u"\""_s).replace(u"&amp;"_s, u"&"_s);
-        const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
-        boxes.push_back({text, QRectF(QPointF(x0, y0), QPointF(x1, y1))});
-    }
-    return boxes;
-}
-
-// The first word of `words` that `text` does not hold after the words before it; empty when all
-// are there in order. A word longer than a line may come back split across lines.
-QString FirstMissingInOrder(const std::string& text, const QString& words)
-{
-    std::string joined = text;
-    std::erase(joined, '\n');
-    std::size_t at = 0;
-    for (const QString& word : words.split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts)) {
-        const std::string bytes = word.toStdString();
-        if (word.size() > 60) {
-            if (joined.find(bytes) == std::string::npos)
-                return word;
-            continue;
-        }
-        at = text.find(bytes, at);
-        if (at == std::string::npos)
-            return word;
-        at += bytes.size();
-    }
-    return {};
-}
 
 class ReportWindow : public ::testing::Test {
 protected:
+    // The original layout's paper and texts, which these tests describe.
+    ReportSettingsScope Design{DesignReportSettings()};
     void SetUp() override
     {
         PdfRegisterStandardFonts();

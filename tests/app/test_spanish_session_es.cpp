@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "report_settings_scope.h"
 #include "report_window.h"
 #include "PReport.h"
 
@@ -34,6 +35,8 @@ namespace {
 
 class SpanishSession : public ::testing::Test {
 protected:
+    // The original layout's paper and texts, which these tests describe.
+    ReportSettingsScope Design{DesignReportSettings()};
     void SetUp() override
     {
         if (QLocale::system().decimalPoint() != u',')

@@ -7,6 +7,8 @@ using TTestApplication = QCoreApplication;
 #include <QApplication>
 using TTestApplication = QApplication;
 #endif
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +22,11 @@ int main(int argc, char** argv)
     setenv("LANG", ORVANTA_TEST_LOCALE, 1);
     setenv("LC_ALL", ORVANTA_TEST_LOCALE, 1);
 #endif
+    // The user's settings of every test program live in a fresh folder of its own: no test reads
+    // the developer's real settings, and a program starts as a new installation does.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,126 @@
+#include "help_texts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+#ifndef ORVANTA_VERSION
+#define ORVANTA_VERSION "1.0.0"
+#endif
+
+QString GuideText()
+{
+    return u"<h2>Guía rápida de Orvanta</h2>"
+           "<h3>El día de consulta</h3><ol>"
+           "<li>Escriba el nombre del paciente y sus datos (estatura, edad, sueño, peso); elija sexo, "
+           "complexión y actividad.</li>"
+           "<li><b>Calcular</b> (Alt+C o Intro en un campo) muestra el peso ideal, las calorías diarias y "
+           "el IMC. Un campo que no vale se enmarca en rojo y se dice qué escribir.</li>"
+           "<li>Ajuste el reparto de hidratos, proteínas y grasas y pulse <b>Calcular Equilibrio</b> "
+           "(Alt+E).</li>"
+           "<li>Escriba las notas, guarde la visita en el registro (<b>Guardar visita</b>, Alt+G) y abra el "
+           "informe con <b>PDF</b> (Alt+P): desde allí se crea el archivo PDF o se imprime.</li></ol>"
+           "<h3>Teclas</h3><ul>"
+           "<li>Tab y Mayús+Tab recorren la ventana en el orden de lectura.</li>"
+           "<li>Ctrl+, abre la configuración del informe (clínica, logotipo, papel, textos).</li>"
+           "<li>En el informe: Re Pág y Av Pág pasan de página con la página entera a la vista y la "
+           "desplazan cuando está ampliada; Ctrl+Re Pág, Ctrl+Av Pág, Inicio y Fin pasan siempre de "
+           "página; Ctrl++ y Ctrl+- amplían y reducen, Ctrl+0 ajusta; Esc cierra.</li>"
+           "<li>F1 abre esta guía.</li></ul>"
+           "<h3>Dónde quedan los archivos</h3><ul>"
+           "<li>Los informes se guardan donde usted elija; la carpeta usada la última vez se recuerda.</li>"
+           "<li>El registro de pacientes es el archivo <i>registro.sqlite</i> de la carpeta de datos del "
+           "programa, legible solo por su usuario. Haga copias con «Copia de seguridad…» en la ventana "
+           "Pacientes.</li>"
+           "<li>La configuración está en el archivo de ajustes del usuario (en Linux, "
+           "~/.config/Orvanta/Orvanta.conf).</li></ul>"
+           "<h3>Un registro compartido por la clínica</h3>"
+           "<p>En la ventana Pacientes, «Configurar registro…» elige un servidor PostgreSQL (servidor, "
+           "puerto, base de datos, usuario y cifrado). Cada puesto escribe los mismos datos; la contraseña "
+           "no se guarda nunca: se pide al conectar. «Actualizar» trae las visitas de los demás puestos.</p>"_s;
+}
+
+QStringList AboutNotices()
+{
+    return {
+        u"<b>Qt 6</b> (ventanas, impresión, bases de datos, gráficos): GNU LGPL 3."_s,
+        u"<b>zlib</b> (compresión del PDF): licencia zlib."_s,
+        u"<b>libjpeg-turbo</b> (lectura de imágenes JPEG): licencias IJG y BSD modificada."_s,
+        u"<b>FreeType</b>, <b>HarfBuzz</b>, <b>fontconfig</b> y <b>GNU FriBidi</b> (letras más allá de "
+        u"Windows-1252): FreeType License, licencia MIT («Old MIT»), licencia MIT y GNU LGPL 2.1."_s,
+        u"<b>SQLite</b> (registro de pacientes): dominio público. <b>libpq</b> (PostgreSQL): licencia "
+        u"PostgreSQL."_s,
+        u"Fuentes <b>Liberation</b> (SIL Open Font License 1.1), <b>DejaVu</b> (licencia libre de Bitstream "
+        u"Vera) y <b>Noto</b> (SIL Open Font License 1.1)."_s,
+        u"Métricas de las fuentes estándar de PDF: Adobe Core 14 AFM, de libre uso y distribución."_s,
+    };
+}
+
+QStringList ClinicalSources()
+{
+    return {
+        u"Índice de Masa Corporal y sus clases: Organización Mundial de la Salud, «Obesity: preventing "
+        u"and managing the global epidemic», Serie de Informes Técnicos 894, Ginebra, 2000."_s,
+        u"Gramos de los macronutrientes: 4 kcal por gramo de hidratos de carbono y de proteínas, 9 kcal "
+        u"por gramo de grasas (factores de Atwater)."_s,
+        u"Peso ideal y cadena calórica: el método del programa original, con sus tablas por sexo, "
+        u"complexión, edad, sueño y actividad."_s,
+    };
+}
+
+QString AboutText()
+{
+    QString text = u"<h2>Orvanta %1</h2><p>Valoración nutricional de un paciente y su informe en PDF.</p>"_s.arg(
+        QStringLiteral(ORVANTA_VERSION));
+    text += u"<h3>Lo que el programa incluye y sus licencias</h3><ul>"_s;
+    for (const QString& notice : AboutNotices())
+        text += u"<li>"_s + notice + u"</li>"_s;
+    text += u"</ul><h3>Fuentes de las referencias clínicas</h3><ul>"_s;
+    for (const QString& source : ClinicalSources())
+        text += u"<li>"_s + source + u"</li>"_s;
+    return text + u"</ul>"_s;
+}
+
+namespace {
+
+QWidget* ShowText(QWidget* parent, const QString& name, const QString& title, const QString& text)
+{
+    if (auto* open = parent ? parent->findChild<QDialog*>(name) : nullptr) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    auto* browser = new QTextBrowser(dialog);
+    browser->setObjectName(u"TextBrowser"_s);
+    browser->setOpenExternalLinks(true);
+    browser->setHtml(text);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    buttons->button(QDialogButtonBox::Close)->setText(u"Cerrar"_s);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::hide);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(browser);
+    layout->addWidget(buttons);
+    dialog->resize(560, 520);
+    dialog->show();
+    return dialog;
+}
+
+} // namespace
+
+QWidget* ShowGuide(QWidget* parent)
+{
+    return ShowText(parent, u"GuideWindow"_s, u"Guía de Orvanta"_s, GuideText());
+}
+
+QWidget* ShowAbout(QWidget* parent)
+{
+    return ShowText(parent, u"AboutWindow"_s, u"Acerca de Orvanta"_s, AboutText());
+}

@@ -1,0 +1,61 @@
+// The clinic's report settings: who hands the report over (clinic, practitioner, contact lines,
+// logo), the paper it is laid out for and whether its texts are the corrected Spanish ones or the
+// original layout's. Kept with QSettings in the group "informe" of the user's settings.
+#pragma once
+
+#include "PictureLoader.h"
+
+#include <QSettings>
+#include <QSize>
+#include <QString>
+
+enum class TReportPaper { A4, Letter, Design };
+enum class TReportTexts { Corrected, Design };
+
+struct TReportSettings {
+    QString Clinic;         // clinica
+    QString Practitioner;   // profesional
+    QString Profession;     // profesion
+    QString Registration;   // colegiado ("Nº de colegiado")
+    QString Address;        // direccion
+    QString Telephone;      // telefono
+    QString Email;          // correo
+    QString Logo;           // logo: a PNG or JPEG file
+    TReportPaper Paper = TReportPaper::A4;            // papel: "A4", "Carta" or "Diseño"
+    TReportTexts Texts = TReportTexts::Corrected;     // textos: "corregidos" or "diseño"
+
+    // Whether the report's heading, footers and information name the clinic instead of the
+    // original layout's credit lines.
+    bool HasHeading() const { return !Clinic.trimmed().isEmpty() || !Practitioner.trimmed().isEmpty(); }
+    bool HasContact() const
+    {
+        return !Address.trimmed().isEmpty() || !Telephone.trimmed().isEmpty() || !Email.trimmed().isEmpty();
+    }
+    bool Corrected() const { return Texts == TReportTexts::Corrected; }
+
+    bool operator==(const TReportSettings&) const = default;
+};
+
+TReportSettings LoadReportSettings(QSettings& settings);
+void SaveReportSettings(QSettings& settings, const TReportSettings& chosen);
+// The settings of the user's settings file, read now.
+TReportSettings CurrentReportSettings();
+// Whether the texts shown and printed are the corrected ones (the user's settings, read now).
+bool CorrectedTexts();
+
+// The page size of a paper, in points.
+QSize PaperSize(TReportPaper paper);
+// The paper's name in the settings file and its caption in the settings dialog.
+QString PaperKey(TReportPaper paper);
+QString PaperCaption(TReportPaper paper);
+
+// The largest logo file accepted, in bytes.
+constexpr qint64 kMaxLogoBytes = 20 * 1024 * 1024;
+// The longest side a logo keeps once read: far more pixels than its box of a few centimetres
+// can show, and a PDF of a sensible size.
+constexpr int kMaxLogoSide = 1024;
+
+// Reads a logo file (PNG or JPEG) into a bitmap whose longest side is at most kMaxLogoSide,
+// keeping its proportions. Raises EError with a Spanish message naming the file when it cannot be
+// read, is larger than kMaxLogoBytes or holds no picture.
+TLoadedPicture LoadLogo(const QString& path);

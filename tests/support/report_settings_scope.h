@@ -1,0 +1,29 @@
+// The report settings a test runs under, put back as they were when the scope ends. A test
+// program starts with fresh settings (a new installation: A4 and corrected texts); tests of the
+// original layout choose its paper and texts with DesignReportSettings().
+#pragma once
+
+#include "register_settings.h"
+#include "report_settings.h"
+
+class ReportSettingsScope {
+public:
+    explicit ReportSettingsScope(const TReportSettings& settings) : FSaved(CurrentReportSettings())
+    {
+        SaveReportSettings(*UserSettings(), settings);
+    }
+    ~ReportSettingsScope() { SaveReportSettings(*UserSettings(), FSaved); }
+    ReportSettingsScope(const ReportSettingsScope&) = delete;
+    ReportSettingsScope& operator=(const ReportSettingsScope&) = delete;
+
+private:
+    TReportSettings FSaved;
+};
+
+inline TReportSettings DesignReportSettings()
+{
+    TReportSettings settings;
+    settings.Paper = TReportPaper::Design;
+    settings.Texts = TReportTexts::Design;
+    return settings;
+}

@@ -223,14 +223,18 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     ui->ZoomInButton->setShortcut(QKeySequence::ZoomIn);
     ui->ZoomOutButton->setShortcut(QKeySequence::ZoomOut);
     ui->FitButton->setShortcut(Qt::CTRL | Qt::Key_0);
-    ui->PreviousPageButton->setShortcut(Qt::CTRL | Qt::Key_PageUp);
-    ui->NextPageButton->setShortcut(Qt::CTRL | Qt::Key_PageDown);
     // Ctrl+= is where Ctrl++ lies on keyboards that need Shift for "+".
     connect(new QShortcut(Qt::CTRL | Qt::Key_Equal, this), &QShortcut::activated, ui->Preview,
             &TReportPreview::ZoomIn);
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, &QWidget::close);
     // Home and End always go to the first and the last page; Page Up and Page Down turn the
     // pages while the page fits the window and scroll it once zoomed (see eventFilter).
+    // Shortcuts of their own, not the buttons': a button's shortcut clicks it only after its
+    // pressed look has shown, and a quick second key would then go missing.
+    connect(new QShortcut(Qt::CTRL | Qt::Key_PageUp, this), &QShortcut::activated, this,
+            [this] { ShowPage(FCurrentPage - 1); });
+    connect(new QShortcut(Qt::CTRL | Qt::Key_PageDown, this), &QShortcut::activated, this,
+            [this] { ShowPage(FCurrentPage + 1); });
     connect(new QShortcut(Qt::Key_Home, this), &QShortcut::activated, this, [this] { ShowPage(0); });
     connect(new QShortcut(Qt::Key_End, this), &QShortcut::activated, this, [this] { ShowPage(PageCount() - 1); });
     ui->Preview->installEventFilter(this);

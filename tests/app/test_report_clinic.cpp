@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -401,7 +402,10 @@ TEST_F(ClinicReport, PrintingOntoTheChosenPaperCancelledOrFailing)
     const std::string info = RunTool("pdfinfo '" + printed.string() + "'").Output;
     EXPECT_NE(InfoField(info, "Page size").find("(A4)"), std::string::npos) << info;
     const std::string text = RunTool("pdftotext -layout '" + printed.string() + "' -").Output;
-    EXPECT_NE(text.find("Hidratos de carbono: 55 % — 199,92 g"), std::string::npos) << text;
+    // The grams keep the session's decimal separator, as the window shows them.
+    const std::string carbohydrate =
+        (u"Hidratos de carbono: 55 % — 199"_s + QLocale::system().decimalPoint() + u"92 g"_s).toStdString();
+    EXPECT_NE(text.find(carbohydrate), std::string::npos) << text;
 }
 
 // Every text of the original layout that the corrected spelling mends, in the window and on the

@@ -373,7 +373,7 @@ TEST_F(ReportWindow, WorkedExampleEndToEnd)
 
     Save(report, "Ana.pdf");
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
-    EXPECT_EQ(ProposedNames, std::vector<QString>{u"Ana.pdf"_s});
+    EXPECT_EQ(ProposedNames, std::vector<QString>{u"Ana 2015-10-07.pdf"_s}); // the visit's day after the name
     EXPECT_EQ(ProposedSuffix, u"pdf"_s);
     EXPECT_TRUE(Questions.empty()) << "a new file needs no question";
     // The window stays and says where the file went, offering to open it.
@@ -483,7 +483,7 @@ TEST_F(ReportWindow, ComposesTheNineLinesAndTheNotes)
     In<QPlainTextEdit>("Memo1")->setPlainText(u"primera nota\nsegunda nota"_s);
     TForm2* report = OpenReport();
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(PartsOf(report).SaveDialog1->FileName(), u"Reporte.pdf"_s);
+    EXPECT_EQ(PartsOf(report).SaveDialog1->FileName(), u"Reporte 2015-10-07.pdf"_s);
     EXPECT_EQ(PartsOf(report).PRLabel2->Caption(), u"Nombre del Paciente: "_s);
     const QStringList lines = PartsOf(report).PRText1->GetLines();
     ASSERT_EQ(lines.size(), 11);
@@ -571,7 +571,7 @@ TEST_F(ReportWindow, ReplacingAFileAsksFirst)
     ASSERT_EQ(Questions.size(), 1u);
     EXPECT_TRUE(Questions[0].contains(u"«Ana.pdf»"_s)) << Questions[0].toStdString();
     EXPECT_TRUE(Questions[0].contains(u"¿Desea reemplazarlo?"_s)) << Questions[0].toStdString();
-    EXPECT_EQ(ProposedNames, (std::vector<QString>{u"Ana.pdf"_s, PathIn("Ana.pdf")}));
+    EXPECT_EQ(ProposedNames, (std::vector<QString>{u"Ana 2015-10-07.pdf"_s, PathIn("Ana.pdf")}));
     EXPECT_EQ(ReadBytes(target), "earlier report");
     EXPECT_TRUE(report->SavedPath().isEmpty());
     EXPECT_TRUE(Errors.empty());
@@ -901,6 +901,11 @@ TEST(ReportFileName, ProposedFromThePatientsName)
         EXPECT_EQ(proposed, c.Proposed) << c.Name.left(40).toStdString();
         EXPECT_LE(proposed.toUtf8().size(), 255);
     }
+    // With the visit's day, which a long name leaves room for.
+    const TDateTime visit = 46371.3988425926; // 15 December 2026, 9:34
+    EXPECT_EQ(ProposedReportFileName(u"Ana"_s, visit), u"Ana 2026-12-15.pdf"_s);
+    EXPECT_EQ(ProposedReportFileName(u""_s, visit), u"Reporte 2026-12-15.pdf"_s);
+    EXPECT_EQ(ProposedReportFileName(longName, visit), QString(240, u'a') + u" 2026-12-15.pdf"_s);
 }
 
 TEST(SaveDialog, OffersPdfFilesAndStartsInTheFolderUsedLast)

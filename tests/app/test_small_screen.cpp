@@ -54,9 +54,9 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
         QApplication::sendEvent(focused, &tab);
     } while (QApplication::focusWidget() != first && reached.size() < 40);
     // Tab stops at the checked button of each group, as in any window.
-    EXPECT_EQ(reached.join(u' '), QStringLiteral("Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
-                                                 "RadioButton1 RadioButton3 RadioButton6 Edit5 Edit6 Edit7 Button2 "
-                                                 "Memo1 Button3 Button1 SaveVisitButton PatientsButton"));
+    EXPECT_EQ(reached.join(u' ').toStdString(), "Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
+                                                "RadioButton1 RadioButton3 RadioButton6 Edit5 Edit6 Edit7 Button2 "
+                                                "Memo1 Button3 Button1 SaveVisitButton PatientsButton SettingsButton HelpButton");
     // Only the height is cut; the width makes room for the scroll bar.
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
 

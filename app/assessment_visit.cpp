@@ -1,7 +1,9 @@
 #include "assessment_visit.h"
 
 #include "assessment_calculation.h"
+#include "assessment_method.h"
 #include "assessment_window.h"
+#include "method_panel.h"
 #include "dialogs.h"
 #include "patient_panel.h"
 #include "ui_assessment_window.h"
@@ -102,6 +104,8 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     visit.FatGramsText = c.Label26->text();
     visit.BmiText = QString::fromStdString(FormatResult(assessment.Bmi));
     visit.BmiClassText = QString::fromStdString(assessment.BmiClass);
+    const TMethodChoice choice = form.MethodPanel().ReadChoice();
+    StoreMethodInVisit(choice, AssessWithMethod(input, split, choice), visit);
     return visit;
 }
 
@@ -130,6 +134,8 @@ void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visi
     QString weight = QString::number(visit.Weight, 'f', QLocale::FloatingPointShortest);
     c.Edit8->setText(weight.replace(u'.', QLocale::system().decimalPoint()));
     c.Memo1->setPlainText(visit.Notes);
+    const TMethodChoice choice = VisitMethodChoice(visit);
+    form.MethodPanel().WriteChoice(choice);
 
     // The results as the visit computed them, not computed again.
     TAssessment assessment;
@@ -139,7 +145,18 @@ void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visi
     assessment.Bmi = visit.Bmi;
     assessment.BmiClass = visit.BmiClassText.toStdString();
     assessment.EnergyApplies = visit.IdealWeight > 0;
-    form.ShowAssessment(assessment);
+    if (choice.Method == emDesign && choice.Goal == goMantener) {
+        form.ShowAssessment(assessment);
+        form.MethodPanel().ShowResults(AssessWithMethod(input, {visit.CarbPercent, visit.ProteinPercent,
+                                                               visit.FatPercent}, choice));
+    } else {
+        // The method's figures follow from the stored inputs; the program's own are as stored.
+        TMethodAssessment method = AssessWithMethod(input, {visit.CarbPercent, visit.ProteinPercent, visit.FatPercent},
+                                                    choice);
+        method.Design = assessment;
+        method.Design.Grams = method.Grams;
+        ShowMethodAssessment(form, form.MethodPanel(), method);
+    }
     form.AgeFromBirthDate(false);
 }
 

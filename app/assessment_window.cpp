@@ -1,9 +1,11 @@
 #include "assessment_window.h"
 
 #include "application.h"
+#include "assessment_method.h"
 #include "assessment_visit.h"
 #include "dialogs.h"
 #include "help_texts.h"
+#include "method_panel.h"
 #include "register_session.h"
 #include "register_window.h"
 #include "report_settings.h"
@@ -171,6 +173,7 @@ TForm1::TForm1(QWidget* parent)
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
     AddPatientPanel();
+    FMethodPanel = AttachMethodPanel(*this);
     PutContentInScrollArea();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -198,6 +201,8 @@ TForm1::TForm1(QWidget* parent)
                                  ui->RadioButton9})
         connect(choice, &QRadioButton::clicked, this, userChange);
     connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
+    connect(FMethodPanel, &TMethodPanel::ChoiceChanged, this, &TForm1::InputsChanged);
+    connect(FMethodPanel, &TMethodPanel::ChoiceEdited, this, userChange);
 
     AddClinicCommands();
     FormCreate();
@@ -276,6 +281,8 @@ void TForm1::FormCreate()
     ui->RadioButton3->setChecked(true);
     ui->RadioButton6->setChecked(true);
 
+    // A new assessment keeps the method chosen last.
+    FMethodPanel->Reset();
     Termo = 0;
     FResultsCurrent = false;
     ShowSplitTotal();
@@ -414,7 +421,9 @@ bool TForm1::CalculateCurrent()
         FieldOf(invalid)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    ShowAssessment(Assess(input, split));
+    if (!CheckMethodOnScreen(*this, *FMethodPanel, input))
+        return false;
+    ShowMethodAssessment(*this, *FMethodPanel, AssessWithMethod(input, split, FMethodPanel->ReadChoice()));
     return true;
 }
 
@@ -498,6 +507,10 @@ void TForm1::InputsChanged()
 {
     for (QLabel* label : ResultLabels())
         label->clear();
+    if (FMethodPanel) {
+        FMethodPanel->ClearResults();
+        FMethodPanel->SetDefaultPal(DefaultPal(ReadAssessmentInput().Activity));
+    }
     Termo = 0;
     FResultsCurrent = false;
 }

@@ -18,6 +18,7 @@ class TForm1;
 class QLabel;
 class QLineEdit;
 class TPatientPanel;
+class TMethodPanel;
 class TRegisterSession;
 class TRegisterWindow;
 struct TPatient;
@@ -120,6 +121,9 @@ public:
     // is left for the calculation to ask about.
     void AgeFromBirthDate(bool mayChange = true);
 
+    // The column of the energy method, the goal and the body measures (method_panel.h).
+    TMethodPanel& MethodPanel() const { return *FMethodPanel; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -158,6 +162,7 @@ private:
     TPatientPanel* FPatientPanel = nullptr;
     // The age field holds what the birth date gave, not what the user typed.
     bool FAgeFromBirthDate = false;
+    TMethodPanel* FMethodPanel = nullptr;
     std::array<TFilteredField, 7> FFilteredFields{};
     // The field whose key the filter judges now (none when a handler is called directly).
     QLineEdit* FKeyField = nullptr;

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
+#include "method_panel.h"
 #include "progress_chart.h"
 #include "growth_page.h"
 #include "progress_page.h"
@@ -608,6 +609,7 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
     r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text(), reportDate));
     body += settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
+    body += AForm.MethodPanel().ReportLines();
     body += AForm.MemoLines();
     AddTextPages(*report, body);
     if (const std::optional<qint64> patient = AForm.RegisterPatientId())

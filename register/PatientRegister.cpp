@@ -246,7 +246,7 @@ qint64 TPatientRegister::AddPatientWithVisit(TPatient& patient, TVisit& visit)
 QList<TVisitSummary> TPatientRegister::Visits(qint64 patientId) const
 {
     QSqlQuery query = PrepareStatement(*FEngine,
-                                       QStringLiteral("SELECT id, moment, weight, bmi, bmi_class_text, thermogenesis"
+                                       QStringLiteral("SELECT id, moment, weight, bmi, bmi_class_text, daily_energy, waist"
                                                       " FROM visits WHERE patient_id = ? ORDER BY moment, id"),
                                        ReadAction);
     query.addBindValue(patientId);
@@ -255,7 +255,8 @@ QList<TVisitSummary> TPatientRegister::Visits(qint64 patientId) const
     while (query.next())
         visits.append(TVisitSummary{query.value(0).toLongLong(), MomentFromStored(query.value(1).toString()),
                                     query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toString(),
-                                    query.value(5).toDouble()});
+                                    query.value(5).toDouble(),
+                                    query.value(6).isNull() ? std::nullopt : std::optional(query.value(6).toDouble())});
     return visits;
 }
 

@@ -65,6 +65,17 @@ struct TVisit {
 
     QString IdealWeightText, CaloricRequirementText, BasalValueText, ActivityValueText,
         ThermogenesisText, CarbGramsText, ProteinGramsText, FatGramsText, BmiText, BmiClassText;
+
+    // The energy method and what goes with it. Visits saved before there was a choice read as the
+    // program's own method, keeping the weight, with no measures.
+    QString Method = QStringLiteral("programa");   // the method's stored code
+    std::optional<double> Pal;          // set by the user; none: the activity's
+    int Goal = 0;                       // TGoal
+    std::optional<double> Adjustment;   // kcal/day
+    std::optional<double> Waist;        // cm
+    std::optional<double> Hip;          // cm
+    std::optional<double> BodyFat;      // %
+    double DailyEnergy = 0;             // kcal/day the grams follow
 };
 
 // One line of a patient's visit list.
@@ -74,7 +85,8 @@ struct TVisitSummary {
     double Weight = 0;
     double Bmi = 0;
     QString BmiClassText;
-    double Thermogenesis = 0;
+    double Thermogenesis = 0;           // the visit's daily energy
+    std::optional<double> Waist;        // cm
 };
 
 struct TPostgresSettings {

@@ -19,6 +19,7 @@ const QString Action = QStringLiteral("exportar el CSV");
 // The window's names for build and activity; a code outside them is written as its number.
 const std::array<const char*, 3> BuildNames{"Delgada", "Media", "Robusta"};
 const std::array<const char*, 4> ActivityNames{"Ligera", "Moderada", "Activa", "Muy activa"};
+const std::array<const char*, 3> GoalNames{"Mantener peso", "Perder peso", "Ganar peso"};
 
 template <std::size_t N>
 QString CodeName(int code, const std::array<const char*, N>& names)
@@ -93,6 +94,12 @@ void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
                     csv.Field(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
                 else if constexpr (std::is_same_v<T, double>)
                     csv.Number(value);
+                else if constexpr (std::is_same_v<T, std::optional<double>>) {
+                    if (value)
+                        csv.Number(*value);
+                    else
+                        csv.Field(QString());
+                }
                 else if constexpr (std::is_same_v<T, bool>)
                     csv.Field(SexName(value));
                 else if constexpr (std::is_same_v<T, QString>)
@@ -101,6 +108,8 @@ void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
                     csv.Field(CodeName(value, BuildNames));
                 else if (member == &TVisit::Activity)
                     csv.Field(CodeName(value, ActivityNames));
+                else if (member == &TVisit::Goal)
+                    csv.Field(CodeName(value, GoalNames));
                 else
                     csv.Field(QString::number(value));
             },

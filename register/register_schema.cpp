@@ -121,9 +121,29 @@ void AddSearchIndex(TRegisterEngine& engine)
     CreateSearchIndex(engine, Action);
 }
 
+// Version 5: the energy method of each visit, its activity level, goal and adjustment, the
+// optional waist, hip and body-fat measures, and the daily energy the grams follow. Visits saved
+// before read as the program's own method keeping the weight, with no measures, and their daily
+// energy is their final caloric value.
+void AddMethodAndMeasures(TRegisterEngine& engine)
+{
+    RunScript(engine, {
+        QStringLiteral("ALTER TABLE visits ADD COLUMN method TEXT NOT NULL DEFAULT 'programa'"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN pal DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN goal INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN adjustment DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN waist DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN hip DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN body_fat DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE visits ADD COLUMN daily_energy DOUBLE PRECISION NOT NULL DEFAULT 0"),
+        QStringLiteral("UPDATE visits SET daily_energy = thermogenesis"),
+    });
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
-    static const std::vector<std::function<void(TRegisterEngine&)>> steps{CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex};
+    static const std::vector<std::function<void(TRegisterEngine&)>> steps{
+        CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures};
     return steps;
 }
 
@@ -149,6 +169,7 @@ const std::vector<TRequiredColumns>& RequiredColumns()
         {1, "patients", {"id", "name", "female", "birth_date", "record_number"}},
         {1, "visits", {"id", "patient_id", "moment", "weight", "notes", "bmi"}},
         {2, "patients", {"name_key", "record_key"}},
+        {5, "visits", {"method", "daily_energy"}},
     };
     return required;
 }

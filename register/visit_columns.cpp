@@ -39,6 +39,14 @@ const auto Columns = std::to_array<TVisitColumn>({
     {"fat_grams_text", "Grasas (g, texto)", &TVisit::FatGramsText},
     {"bmi_text", "IMC (texto)", &TVisit::BmiText},
     {"bmi_class_text", "Clasificación del IMC", &TVisit::BmiClassText},
+    {"method", "Método", &TVisit::Method},
+    {"pal", "PAL", &TVisit::Pal},
+    {"goal", "Objetivo", &TVisit::Goal},
+    {"adjustment", "Ajuste (kcal/día)", &TVisit::Adjustment},
+    {"waist", "Cintura (cm)", &TVisit::Waist},
+    {"hip", "Cadera (cm)", &TVisit::Hip},
+    {"body_fat", "Grasa corporal (%)", &TVisit::BodyFat},
+    {"daily_energy", "Energía diaria (kcal)", &TVisit::DailyEnergy},
 });
 
 QString JoinColumns(const char* prefix)
@@ -80,6 +88,8 @@ QVariant BoundValue(const TVisitColumn& column, const TVisit& visit)
                 return StoredMoment(value);
             else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
                 return NonNullText(value);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<double>>)
+                return value ? QVariant(*value) : QVariant(QMetaType::fromType<double>());
             else
                 return QVariant::fromValue(value);
         },
@@ -98,6 +108,8 @@ void StoreValue(const TVisitColumn& column, const QVariant& value, TVisit& visit
                 field = value.toInt();
             else if constexpr (std::is_same_v<T, double>)
                 field = value.toDouble();
+            else if constexpr (std::is_same_v<T, std::optional<double>>)
+                field = value.isNull() ? std::nullopt : std::optional(value.toDouble());
             else if constexpr (std::is_same_v<T, bool>)
                 field = value.toBool();
             else

@@ -7,13 +7,16 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
 #include <span>
 #include <variant>
 
 struct TVisitColumn {
     const char* Column;   // in the visits table
     const char* Heading;  // in the CSV export
-    std::variant<int TVisit::*, double TVisit::*, bool TVisit::*, QString TVisit::*, QDateTime TVisit::*> Field;
+    std::variant<int TVisit::*, double TVisit::*, bool TVisit::*, QString TVisit::*, QDateTime TVisit::*,
+                 std::optional<double> TVisit::*>
+        Field;
 };
 
 // Every column of the visits table but id and patient_id, in the table's order.

@@ -181,7 +181,8 @@ protected:
 TEST_F(AssessmentWindow, DefaultsAfterStart)
 {
     EXPECT_EQ(Form->windowTitle(), "Orvanta");
-    EXPECT_EQ(Form->size(), QSize(566, 680));
+    // The designed 566 x 680 and the method column of 300 beside it.
+    EXPECT_EQ(Form->size(), QSize(866, 680));
     EXPECT_EQ(ui().Edit1->text(), "");
     EXPECT_EQ(ui().Edit2->text(), "0");
     EXPECT_EQ(ui().Edit3->text(), "0");
@@ -304,7 +305,9 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
                                   "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
                                   "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
-                                  "Button1",      "SaveVisitButton", "PatientsButton", "SettingsButton", "HelpButton"};
+                                  "Button1",      "SaveVisitButton", "PatientsButton", "MethodCombo",
+                                  "PalEdit",      "GoalCombo",    "AdjustmentEdit", "WaistEdit", "HipEdit",
+                                  "BodyFatEdit",  "SettingsButton", "HelpButton"};
     QStringList chain;
     QWidget* w = ui().Edit1;
     do {

@@ -56,9 +56,11 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
     // Tab stops at the checked button of each group, as in any window.
     EXPECT_EQ(reached.join(u' ').toStdString(), "Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
                                                 "RadioButton1 RadioButton3 RadioButton6 Edit5 Edit6 Edit7 Button2 "
-                                                "Memo1 Button3 Button1 SaveVisitButton PatientsButton SettingsButton HelpButton");
-    // Only the height is cut; the width makes room for the scroll bar.
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+                                                "Memo1 Button3 Button1 SaveVisitButton PatientsButton "
+                                                "MethodCombo PalEdit GoalCombo WaistEdit HipEdit BodyFatEdit "
+                                                "SettingsButton HelpButton");
+    // The method column beside the design is wider than the screen: the page scrolls sideways too.
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
 
     // Focus given another way than Tab (a caption's access key) scrolls to the field as well.
     Find<QWidget>(&form, "Button3")->setFocus(Qt::TabFocusReason);

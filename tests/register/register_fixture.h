@@ -69,6 +69,16 @@ inline RegisterEngineCase SqliteEngineCase()
 }
 
 // A visit with every field set to a value no other field has, so a swapped column shows.
+// The statements that take a register back to before its visits kept their method, goal and
+// measures: what a test runs to make a register as an older version of the program left it.
+inline QStringList DropMethodColumns()
+{
+    QStringList statements;
+    for (const char* column : {"method", "pal", "goal", "adjustment", "waist", "hip", "body_fat", "daily_energy"})
+        statements << QStringLiteral("ALTER TABLE visits DROP COLUMN %1").arg(QLatin1String(column));
+    return statements;
+}
+
 inline TVisit SampleVisit(qint64 patientId, const QDateTime& moment, double weight, const QString& notes)
 {
     TVisit v;
@@ -104,6 +114,7 @@ inline TVisit SampleVisit(qint64 patientId, const QDateTime& moment, double weig
     v.FatGramsText = QStringLiteral("88,19");
     v.BmiText = QString::number(v.Bmi, 'f', 2).replace(u'.', u',');
     v.BmiClassText = QStringLiteral("Sobrepeso");
+    v.DailyEnergy = v.Thermogenesis;
     return v;
 }
 
@@ -144,6 +155,14 @@ inline void ExpectSameVisit(const TVisit& a, const TVisit& b)
     EXPECT_EQ(a.FatGramsText, b.FatGramsText);
     EXPECT_EQ(a.BmiText, b.BmiText);
     EXPECT_EQ(a.BmiClassText, b.BmiClassText);
+    EXPECT_EQ(a.Method, b.Method);
+    EXPECT_EQ(a.Pal, b.Pal);
+    EXPECT_EQ(a.Goal, b.Goal);
+    EXPECT_EQ(a.Adjustment, b.Adjustment);
+    EXPECT_EQ(a.Waist, b.Waist);
+    EXPECT_EQ(a.Hip, b.Hip);
+    EXPECT_EQ(a.BodyFat, b.BodyFat);
+    EXPECT_EQ(a.DailyEnergy, b.DailyEnergy);
 }
 
 inline void ExpectSamePatient(const TPatient& a, const TPatient& b)

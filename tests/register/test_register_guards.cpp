@@ -256,6 +256,8 @@ TEST(RegisterGuards, ACopyIsReadSearchedAndExportedWithoutAByteChanging)
         raw.Exec(QStringLiteral("DROP INDEX patients_in_order"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key"));
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN record_key"));
+        for (const QString& statement : DropMethodColumns())
+            raw.Exec(statement);
         raw.Exec(QStringLiteral("PRAGMA user_version = 1"));
     }
     for (const QString& file : {copy, older}) {

@@ -263,6 +263,8 @@ TEST(RegisterPostgres, AFirstVersionRegisterIsMigratedWithItsData)
         raw.Exec(QStringLiteral("ALTER TABLE patients DROP COLUMN name_key, DROP COLUMN record_key"));
         // As the first version stored what was typed: blanks around and between the words.
         raw.Exec(QString::fromUtf8("UPDATE patients SET name = '  José   Núñez ', record_number = 'HC-77 '"));
+        for (const QString& statement : DropMethodColumns())
+            raw.Exec(statement);
         raw.Exec(QStringLiteral("UPDATE schema_version SET version = 1"));
         ASSERT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM information_schema.columns"
                                            " WHERE table_name = 'patients' AND column_name LIKE '%_key'")).toInt(), 0);

@@ -142,6 +142,15 @@ TEST(RegisterSqliteMigration, AFirstVersionRegisterIsMigratedWithItsData)
     EXPECT_EQ(visit->Weight, 80.5);
     EXPECT_EQ(visit->Thermogenesis, 2145.33);
     EXPECT_EQ(visit->BmiClassText, QStringLiteral("Sobrepeso"));
+    // Saved before there was a choice of method: the program's own, keeping the weight, no measures.
+    EXPECT_EQ(visit->Method, QStringLiteral("programa"));
+    EXPECT_EQ(visit->Goal, 0);
+    EXPECT_FALSE(visit->Pal || visit->Adjustment || visit->Waist || visit->Hip || visit->BodyFat);
+    EXPECT_EQ(visit->DailyEnergy, 2145.33);
+    const QList<TVisitSummary> summaries = reg->Visits(7);
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries.front().Thermogenesis, 2145.33);
+    EXPECT_FALSE(summaries.front().Waist);
     TPatient added{0, QStringLiteral("Íñigo"), false, {}, {}};
     reg->AddPatient(added);
     EXPECT_GT(added.Id, 8);
@@ -166,6 +175,8 @@ TEST(RegisterSqliteMigration, ASecondVersionRegisterGetsItsNamesTrimmedAndItsKey
         raw.Exec(QStringLiteral("DROP TABLE search_terms"));
         raw.Exec(QStringLiteral("DROP INDEX patients_in_order"));
         raw.Exec(QStringLiteral("CREATE INDEX patients_by_name_key ON patients (name_key, record_key)"));
+        for (const QString& statement : DropMethodColumns())
+            raw.Exec(statement);
         raw.Exec(QStringLiteral("PRAGMA user_version = 2"));
     }
 

@@ -60,6 +60,17 @@ TEST_P(RegisterStore, EveryFieldComesBackAsSavedAfterReopening)
     std::vector<TVisit> saved;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TVisit visit = SampleVisit(0, Morning.addDays(qint64(i)), 70.5 + double(i) / 7, cases[i].Notes);
+        // Every other visit with a method, its choices and the measures; the rest with none of them.
+        if (i % 2 == 1) {
+            visit.Method = QStringLiteral("mifflin_st_jeor");
+            visit.Pal = 1.55;
+            visit.Goal = 1;
+            visit.Adjustment = -500;
+            visit.Waist = 84.5;
+            visit.Hip = 101.25;
+            visit.BodyFat = 28.5;
+        }
+        visit.DailyEnergy = 1850.0 + 1.0 / 3.0;
         if (i % 2 == 0) {
             Register->AddPatientWithVisit(cases[i].Patient, visit);
         } else {
@@ -324,6 +335,10 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
     TVisit first = SampleVisit(0, Morning, 58.25, QStringLiteral("Línea 1\nLínea \"2\"; sí, 李 😀"));
     Register->AddPatientWithVisit(lucja, first);
     TVisit second = SampleVisit(lucja.Id, Morning.addDays(30), 57.1, QString());
+    second.Method = QStringLiteral("henry_oxford");
+    second.Goal = 2;
+    second.Adjustment = 300;
+    second.Waist = 81.5;
     Register->AddVisit(second);
     const TPatient alone = Add(QStringLiteral("Ángel sin visitas"), {}, false);
 
@@ -373,6 +388,15 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
         EXPECT_EQ(cell(2, "IMC").replace(u',', u'.').toDouble(), first.Bmi);
         EXPECT_EQ(cell(2, "Calorías diarias").replace(u',', u'.').toDouble(), first.Thermogenesis);
         EXPECT_EQ(cell(3, "Visita nº"), QString::number(second.Id));
+        // The method's columns: empty where nothing was measured or set.
+        EXPECT_EQ(cell(2, "Método"), QStringLiteral("programa"));
+        EXPECT_EQ(cell(2, "Objetivo"), QStringLiteral("Mantener peso"));
+        EXPECT_EQ(cell(2, "Cintura (cm)"), QString());
+        EXPECT_EQ(cell(2, "PAL"), QString());
+        EXPECT_EQ(cell(3, "Método"), QStringLiteral("henry_oxford"));
+        EXPECT_EQ(cell(3, "Objetivo"), QStringLiteral("Ganar peso"));
+        EXPECT_EQ(cell(3, "Ajuste (kcal/día)"), QStringLiteral("300"));
+        EXPECT_EQ(cell(3, "Cintura (cm)"), c.Locale == QLocale::c() ? QStringLiteral("81.5") : QStringLiteral("81,5"));
     }
 
     const QString one = QStringLiteral(ORVANTA_TEST_TMP "/register-one-%1.csv").arg(QString::fromStdString(GetParam().Name));

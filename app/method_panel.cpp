@@ -1,0 +1,395 @@
+#include "method_panel.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMethodKey = u"assessment/method"_s;
+
+QSettings UserSettings()
+{
+    return QSettings(u"Orvanta"_s, u"Orvanta"_s);
+}
+
+QString Kcal(double value)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(std::round(value), 'f', 0) + u" kcal/día"_s;
+}
+
+QString Fixed(double value, int decimals)
+{
+    return QLocale::system().toString(value, 'f', decimals);
+}
+
+// A field's number: none when empty; NaN when it holds no number, so the range check refuses it.
+std::optional<double> FieldNumber(const QLineEdit* edit)
+{
+    QString text = edit->text().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    text.replace(u',', u'.');
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text, &ok);
+    return ok ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString FieldText(const std::optional<double>& value)
+{
+    if (!value)
+        return {};
+    QString text = QString::number(*value, 'f', QLocale::FloatingPointShortest);
+    return text.replace(u'.', QLocale::system().decimalPoint());
+}
+
+const char* GoalWords(TGoal goal)
+{
+    switch (goal) {
+    case goMantener:
+        return "mantener el peso";
+    case goPerder:
+        return "perder peso";
+    case goGanar:
+        return "ganar peso";
+    }
+    return "";
+}
+
+QString Classified(const TClassified& c, int decimals, const QString& unit = {})
+{
+    return Fixed(c.Value, decimals) + unit + u" ("_s + QString::fromStdString(c.Class) + u")"_s;
+}
+
+}  // namespace
+
+TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"MethodPanel"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    auto* choice = new QGroupBox(u"Método y objetivo"_s, this);
+    choice->setObjectName(u"MethodChoiceBox"_s);
+    auto* choiceForm = new QFormLayout(choice);
+    FMethod = new QComboBox(choice);
+    FMethod->setObjectName(u"MethodCombo"_s);
+    for (const TEnergyMethodInfo& info : EnergyMethods())
+        FMethod->addItem(QString::fromUtf8(info.Name), QString::fromLatin1(info.Code));
+    auto* methodLabel = new QLabel(u"&Método:"_s, choice);
+    methodLabel->setBuddy(FMethod);
+    choiceForm->addRow(methodLabel, FMethod);
+
+    FPal = NumberField(u"PalEdit"_s, false);
+    FPal->setToolTip(u"Nivel de actividad física, de 1,00 a 2,50; vacío: el de la actividad elegida."_s);
+    choiceForm->addRow(u"PAL:"_s, FPal);
+
+    FGoal = new QComboBox(choice);
+    FGoal->setObjectName(u"GoalCombo"_s);
+    FGoal->addItems({u"Mantener peso"_s, u"Perder peso"_s, u"Ganar peso"_s});
+    choiceForm->addRow(u"Objetivo:"_s, FGoal);
+    FAdjustment = NumberField(u"AdjustmentEdit"_s, true);
+    FAdjustment->setToolTip(u"kcal por día sumadas a la energía total, de -1500 a 1500."_s);
+    choiceForm->addRow(u"Ajuste (kcal/día):"_s, FAdjustment);
+    layout->addWidget(choice);
+
+    auto* measures = new QGroupBox(u"Medidas (opcionales)"_s, this);
+    measures->setObjectName(u"MeasuresBox"_s);
+    auto* measuresForm = new QFormLayout(measures);
+    FWaist = NumberField(u"WaistEdit"_s, false);
+    measuresForm->addRow(u"Cintura (cm):"_s, FWaist);
+    FHip = NumberField(u"HipEdit"_s, false);
+    measuresForm->addRow(u"Cadera (cm):"_s, FHip);
+    FBodyFat = NumberField(u"BodyFatEdit"_s, false);
+    FBodyFat->setToolTip(u"Porcentaje de grasa corporal medido, por ejemplo por bioimpedancia."_s);
+    measuresForm->addRow(u"Grasa corporal (%):"_s, FBodyFat);
+    layout->addWidget(measures);
+
+    auto* results = new QGroupBox(u"Resultado del método"_s, this);
+    results->setObjectName(u"MethodResultsBox"_s);
+    // A grid, not a form: Qt 6.4's QFormLayout::setRowVisible writes past its row arrays when
+    // rows span both columns, and a grid collapses the rows whose widgets are hidden by itself.
+    FResultsGrid = new QGridLayout(results);
+    FResultsGrid->setColumnStretch(1, 1);
+    const auto resultLabel = [results](const QString& name) {
+        auto* label = new QLabel(results);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return label;
+    };
+    const auto addRow = [this, results](const QString& caption, QLabel* value) {
+        const int row = FResultsGrid->rowCount();
+        if (caption.isEmpty()) {
+            FResultsGrid->addWidget(value, row, 0, 1, 2);
+            return;
+        }
+        auto* captionLabel = new QLabel(caption, results);
+        FResultsGrid->addWidget(captionLabel, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        FResultsGrid->addWidget(value, row, 1);
+        FCaptions.insert(value, captionLabel);
+    };
+    FMethodName = resultLabel(u"MethodNameLabel"_s);
+    FMethodName->setStyleSheet(u"font-weight: bold;"_s);
+    addRow({}, FMethodName);
+    FResting = resultLabel(u"RestingEnergyLabel"_s);
+    addRow(u"Energía en reposo:"_s, FResting);
+    FPalResult = resultLabel(u"PalLabel"_s);
+    addRow(u"PAL:"_s, FPalResult);
+    FTotal = resultLabel(u"TotalEnergyLabel"_s);
+    addRow(u"Energía total:"_s, FTotal);
+    FGoalEnergy = resultLabel(u"GoalEnergyLabel"_s);
+    addRow(u"Para el objetivo:"_s, FGoalEnergy);
+    FFloorNote = resultLabel(u"FloorNoteLabel"_s);
+    FFloorNote->setStyleSheet(u"color: rgb(200, 0, 0);"_s);
+    addRow({}, FFloorNote);
+    FHealthyRange = resultLabel(u"HealthyRangeLabel"_s);
+    addRow(u"Peso saludable:"_s, FHealthyRange);
+    FWaistToHeight = resultLabel(u"WaistToHeightLabel"_s);
+    addRow(u"Cintura/estatura:"_s, FWaistToHeight);
+    FWaistToHip = resultLabel(u"WaistToHipLabel"_s);
+    addRow(u"Cintura/cadera:"_s, FWaistToHip);
+    FWaistClass = resultLabel(u"WaistClassLabel"_s);
+    addRow(u"Cintura:"_s, FWaistClass);
+    FBodyComposition = resultLabel(u"BodyCompositionLabel"_s);
+    addRow(u"Masa grasa/magra:"_s, FBodyComposition);
+    layout->addWidget(results);
+    layout->addStretch(1);
+
+    // The red frame beneath an invalid field, as the window's own marker.
+    FMarker = new QFrame(this);
+    FMarker->setObjectName(u"MethodMarker"_s);
+    FMarker->setStyleSheet(u"QFrame#MethodMarker { background-color: rgb(255, 0, 0); border: 1px solid rgb(0, 0, 0); }"_s);
+    FMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FMarker->hide();
+
+    connect(FMethod, &QComboBox::currentIndexChanged, this, &TMethodPanel::ChoiceChanged);
+    connect(FMethod, &QComboBox::activated, this, [this](int index) {
+        RememberMethod(static_cast<TEnergyMethod>(index));
+        emit ChoiceEdited();
+    });
+    connect(FGoal, &QComboBox::currentIndexChanged, this, &TMethodPanel::GoalChanged);
+    connect(FGoal, &QComboBox::activated, this, &TMethodPanel::ChoiceEdited);
+    for (QLineEdit* edit : {FPal, FAdjustment, FWaist, FHip, FBodyFat}) {
+        connect(edit, &QLineEdit::textChanged, this, &TMethodPanel::ChoiceChanged);
+        connect(edit, &QLineEdit::textEdited, this, &TMethodPanel::ChoiceEdited);
+    }
+
+    // Keeping the weight adjusts nothing until another goal is chosen.
+    FAdjustment->setEnabled(false);
+    Reset();
+}
+
+QLineEdit* TMethodPanel::NumberField(const QString& name, bool signedInteger)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    // What can be typed: digits with one decimal mark, or a signed whole number of kcal.
+    const QRegularExpression pattern(signedInteger ? u"[-+]?[0-9]{0,5}"_s : u"[0-9]{0,4}([.,][0-9]{0,3})?"_s);
+    edit->setValidator(new QRegularExpressionValidator(pattern, edit));
+    edit->setMaximumWidth(80);
+    return edit;
+}
+
+TEnergyMethod TMethodPanel::RememberedMethod()
+{
+    const QString code = UserSettings().value(kMethodKey).toString();
+    return MethodFromCode(code.toStdString()).value_or(emDesign);
+}
+
+void TMethodPanel::RememberMethod(TEnergyMethod method)
+{
+    UserSettings().setValue(kMethodKey, QString::fromLatin1(MethodInfo(method).Code));
+}
+
+void TMethodPanel::Reset()
+{
+    WriteChoice({RememberedMethod(), std::nullopt, goMantener, std::nullopt, {}});
+}
+
+void TMethodPanel::WriteChoice(const TMethodChoice& choice)
+{
+    FWriting = true;
+    FMethod->setCurrentIndex(static_cast<int>(choice.Method));
+    FPal->setText(FieldText(choice.Pal));
+    FGoal->setCurrentIndex(static_cast<int>(choice.Goal));
+    FAdjustment->setText(choice.Goal == goMantener ? QString() : FieldText(choice.Adjustment));
+    FWaist->setText(FieldText(choice.Measures.Waist));
+    FHip->setText(FieldText(choice.Measures.Hip));
+    FBodyFat->setText(FieldText(choice.Measures.BodyFat));
+    FWriting = false;
+    HideInvalidMarker();
+    emit ChoiceChanged();
+}
+
+TMethodChoice TMethodPanel::ReadChoice() const
+{
+    TMethodChoice choice;
+    choice.Method = static_cast<TEnergyMethod>(std::max(0, FMethod->currentIndex()));
+    choice.Pal = FieldNumber(FPal);
+    choice.Goal = static_cast<TGoal>(std::max(0, FGoal->currentIndex()));
+    if (choice.Goal != goMantener)
+        choice.Adjustment = FieldNumber(FAdjustment);
+    choice.Measures.Waist = FieldNumber(FWaist);
+    choice.Measures.Hip = FieldNumber(FHip);
+    choice.Measures.BodyFat = FieldNumber(FBodyFat);
+    return choice;
+}
+
+void TMethodPanel::GoalChanged(int index)
+{
+    const auto goal = static_cast<TGoal>(std::max(0, index));
+    FAdjustment->setEnabled(goal != goMantener);
+    // A new goal proposes its usual adjustment; a visit being shown brings its own.
+    if (!FWriting)
+        FAdjustment->setText(goal == goMantener ? QString() : FieldText(DefaultAdjustment(goal)));
+    emit ChoiceChanged();
+}
+
+void TMethodPanel::SetDefaultPal(double pal)
+{
+    FPal->setPlaceholderText(Fixed(pal, 2));
+}
+
+QLineEdit* TMethodPanel::FieldOf(TMethodField field) const
+{
+    switch (field) {
+    case mfPal:
+        return FPal;
+    case mfAdjustment:
+        return FAdjustment;
+    case mfWaist:
+        return FWaist;
+    case mfHip:
+        return FHip;
+    case mfBodyFat:
+        return FBodyFat;
+    case mfNone:
+        break;
+    }
+    return nullptr;
+}
+
+void TMethodPanel::ShowInvalidMarker(TMethodField field)
+{
+    QLineEdit* edit = FieldOf(field);
+    if (!edit)
+        return;
+    FMarker->setParent(edit->parentWidget());
+    const QRect r = edit->geometry();
+    FMarker->setGeometry(r.x() - 2, r.y() - 3, r.width() + 5, r.height() + 6);
+    FMarker->lower();
+    FMarker->show();
+}
+
+void TMethodPanel::HideInvalidMarker()
+{
+    FMarker->hide();
+}
+
+void TMethodPanel::SetRow(QLabel* value, const QString& text)
+{
+    value->setText(text);
+    value->setVisible(!text.isEmpty());
+    if (QLabel* caption = FCaptions.value(value))
+        caption->setVisible(!text.isEmpty());
+}
+
+void TMethodPanel::ClearResults()
+{
+    for (QLabel* label : {FResting, FPalResult, FTotal, FGoalEnergy, FFloorNote, FHealthyRange, FWaistToHeight,
+                          FWaistToHip, FWaistClass, FBodyComposition})
+        SetRow(label, {});
+    FMethodName->clear();
+    FReportLines.clear();
+}
+
+void TMethodPanel::ShowResults(const TMethodAssessment& a)
+{
+    ClearResults();
+    const TEnergyMethodInfo& info = MethodInfo(a.Method);
+    const QString name = QString::fromUtf8(info.Name);
+    FMethodName->setText(name);
+    const TMethodChoice choice = ReadChoice();
+    const bool asBefore = a.Method == emDesign && choice.Goal == goMantener && !choice.Measures.Any();
+
+    QStringList report{u"Método y medidas"_s,
+                       u"Método: "_s + name + u" ("_s + QString::fromUtf8(info.Reference) + u")"_s};
+    if (a.EnergyApplies) {
+        QString energyLine;
+        if (a.HasRestingEnergy) {
+            SetRow(FResting, Kcal(a.RestingEnergy));
+            SetRow(FPalResult, Fixed(a.Pal, 2));
+            energyLine = u"Energía en reposo: "_s + Kcal(a.RestingEnergy) + u"     PAL: "_s + Fixed(a.Pal, 2) +
+                         u"     "_s;
+        }
+        SetRow(FTotal, Kcal(a.TotalEnergy));
+        report << energyLine + u"Energía total: "_s + Kcal(a.TotalEnergy);
+
+        QString goal = Kcal(a.Goal.Energy);
+        if (choice.Goal != goMantener)
+            goal += u" ("_s + Fixed(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
+        SetRow(FGoalEnergy, goal);
+        QString goalLine = u"Objetivo: "_s + QString::fromUtf8(GoalWords(choice.Goal));
+        if (choice.Goal != goMantener)
+            goalLine += u", ajuste "_s + QLocale::system().toString(std::lround(a.Goal.Adjustment)) + u" kcal/día"_s;
+        goalLine += u": "_s + goal;
+        if (a.Goal.Floored) {
+            const QString floor = a.HasRestingEnergy ? u"la energía en reposo"_s : u"el valor calórico basal"_s;
+            SetRow(FFloorNote, u"El ajuste no baja de "_s + floor + u": se toma "_s + Kcal(a.Goal.Energy) + u"."_s);
+            goalLine += u", sin bajar de "_s + floor;
+        }
+        report << goalLine;
+    } else {
+        SetRow(FTotal, u"no aplica"_s);
+    }
+
+    const QString range = Fixed(a.HealthyWeight.Low, 1) + u" a "_s + Fixed(a.HealthyWeight.High, 1) + u" kg"_s;
+    SetRow(FHealthyRange, range + u" (IMC 18,5 a 24,9)"_s.replace(u',', QLocale::system().decimalPoint()));
+    report << u"Peso saludable para la estatura: "_s + FHealthyRange->text();
+
+    QStringList measures;
+    if (a.Measures.Waist) {
+        SetRow(FWaistClass, Classified(*a.Measures.Waist, 1, u" cm"_s));
+        measures << u"Cintura: "_s + FWaistClass->text();
+    }
+    if (a.Measures.WaistToHeight) {
+        SetRow(FWaistToHeight, Classified(*a.Measures.WaistToHeight, 2));
+        measures << u"Cintura/estatura: "_s + FWaistToHeight->text();
+    }
+    if (a.Measures.WaistToHip) {
+        SetRow(FWaistToHip, Classified(*a.Measures.WaistToHip, 2));
+        measures << u"Cintura/cadera: "_s + FWaistToHip->text();
+    }
+    if (a.Measures.FatMass && a.Measures.LeanMass && choice.Measures.BodyFat) {
+        SetRow(FBodyComposition, Fixed(*a.Measures.FatMass, 1) + u" kg / "_s + Fixed(*a.Measures.LeanMass, 1) +
+                                     u" kg"_s);
+        measures << u"Grasa corporal: "_s + Fixed(*choice.Measures.BodyFat, 1) + u" % (masa grasa "_s +
+                        Fixed(*a.Measures.FatMass, 1) + u" kg, masa magra "_s + Fixed(*a.Measures.LeanMass, 1) +
+                        u" kg)"_s;
+    }
+    report << measures;
+    report << u" "_s;
+    if (!asBefore)
+        FReportLines = report;
+}
+
+QStringList TMethodPanel::ReportLines() const
+{
+    return FReportLines;
+}

@@ -1,0 +1,90 @@
+// The assessment window's column for the method: the energy method ("&Método:", remembered for the
+// next assessment), the physical activity level, the goal with its daily adjustment, the optional
+// waist, hip and body-fat measures, and the method's results.
+#pragma once
+
+#include "method_assessment.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+
+class TMethodPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMethodPanel(QWidget* parent = nullptr);
+
+    // The choice on screen. An empty field is no value (the default PAL, the goal's default
+    // adjustment, no measure); a field that holds no number reads as NaN, which the checks refuse.
+    TMethodChoice ReadChoice() const;
+    // Shows a stored choice (a visit's); the remembered method stays as it was.
+    void WriteChoice(const TMethodChoice& choice);
+    // A new assessment: the remembered method, no PAL, keeping the weight, no measures.
+    void Reset();
+
+    // The method chosen last by the user, kept in the user's settings; the program's own when none.
+    static TEnergyMethod RememberedMethod();
+    static void RememberMethod(TEnergyMethod method);
+
+    // The PAL the activity choice gives, shown in the empty PAL field.
+    void SetDefaultPal(double pal);
+
+    QLineEdit* FieldOf(TMethodField field) const;
+    // Frames the field with a red marker beneath it, like the window's own fields.
+    void ShowInvalidMarker(TMethodField field);
+    void HideInvalidMarker();
+
+    // The results of an assessment of the inputs on screen; ClearResults empties them.
+    void ShowResults(const TMethodAssessment& assessment);
+    void ClearResults();
+
+    // The report's section "Método y medidas" of the results shown: empty for the program's own
+    // method keeping the weight without measures, so that such a report stays as it always was.
+    QStringList ReportLines() const;
+
+signals:
+    // Any input of the panel changed, by the user or not: the results are out of date.
+    void ChoiceChanged();
+    // The user changed an input.
+    void ChoiceEdited();
+
+private:
+    QLineEdit* NumberField(const QString& name, bool signedInteger);
+    void GoalChanged(int index);
+    void SetRow(QLabel* value, const QString& text);
+
+    QComboBox* FMethod = nullptr;
+    QLineEdit* FPal = nullptr;
+    QComboBox* FGoal = nullptr;
+    QLineEdit* FAdjustment = nullptr;
+    QLineEdit* FWaist = nullptr;
+    QLineEdit* FHip = nullptr;
+    QLineEdit* FBodyFat = nullptr;
+    QFrame* FMarker = nullptr;
+
+    QGridLayout* FResultsGrid = nullptr;
+    QHash<QLabel*, QLabel*> FCaptions;   // a result and its caption, shown and hidden together
+    QLabel* FMethodName = nullptr;
+    QLabel* FResting = nullptr;
+    QLabel* FPalResult = nullptr;
+    QLabel* FTotal = nullptr;
+    QLabel* FGoalEnergy = nullptr;
+    QLabel* FFloorNote = nullptr;
+    QLabel* FHealthyRange = nullptr;
+    QLabel* FWaistToHeight = nullptr;
+    QLabel* FWaistToHip = nullptr;
+    QLabel* FWaistClass = nullptr;
+    QLabel* FBodyComposition = nullptr;
+
+    QStringList FReportLines;
+    bool FWriting = false;
+};

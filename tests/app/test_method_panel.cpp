@@ -1,0 +1,211 @@
+// The method column of the assessment window: choosing a named equation, its results and the
+// grams that follow them, the remembered choice, refusals framed like the other fields, a visit
+// that keeps and restores its method, and the report's section "Método y medidas".
+#include "assessment_visit.h"
+#include "assessment_window.h"
+#include "dialogs.h"
+#include "method_panel.h"
+#include "report_window.h"
+#include "PReport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MethodPanel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
+        Form = std::make_unique<TForm1>();
+    }
+
+    // The worked example's woman: 160 cm, 30 years, 8 hours of sleep, 60 kg, slim, light activity.
+    static void EnterWorkedExample(TForm1& form)
+    {
+        for (const auto& [field, text] : {std::pair{"Edit1", "Ana"}, {"Edit2", "160"}, {"Edit3", "30"},
+                                          {"Edit4", "8"}, {"Edit8", "60"}})
+            form.findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromUtf8(text));
+    }
+    static QString Label(const TForm1& form, const char* name)
+    {
+        return form.findChild<QLabel*>(QLatin1String(name))->text();
+    }
+
+    template <class T>
+    T* Find(const char* name) const
+    {
+        T* found = Form->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // The user picks a method from the list.
+    void ChooseMethod(TEnergyMethod method)
+    {
+        auto* combo = Find<QComboBox>("MethodCombo");
+        combo->setCurrentIndex(method);
+        emit combo->activated(method);
+    }
+
+    QString Text(const char* label) const { return Find<QLabel>(label)->text(); }
+    static QString Local(QString text) { return text.replace(u'.', QLocale::system().decimalPoint()); }
+    static QString Sep(QString text) { return text.replace(u'#', QLocale::system().decimalPoint()); }
+
+    TDialogsOverride RestoreDialogs;
+    std::vector<QString> Messages;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(MethodPanel, MifflinStJeorForTheWorkedExampleGivesItsRestingEnergyAndTheGramsFollowTheTotal)
+{
+    auto* combo = Find<QComboBox>("MethodCombo");
+    ASSERT_EQ(combo->count(), 7);
+    EXPECT_EQ(combo->itemText(0), u"Factorial sobre peso ideal (programa)"_s);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EnterWorkedExample(*Form);
+    ChooseMethod(emMifflinStJeor);
+    Form->Button1Click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+
+    EXPECT_EQ(Text("MethodNameLabel"), u"Mifflin-St Jeor (1990)"_s);
+    EXPECT_EQ(Text("RestingEnergyLabel"), u"1289 kcal/día"_s);
+    EXPECT_EQ(Text("PalLabel"), Local(u"1.40"_s));
+    // 1289 * 1.4 = 1804.6; the grams of 55/15/20: 248.13, 67.67, 40.1.
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"1805 kcal/día"_s);
+    EXPECT_EQ(Label(*Form, "Label24"), Local(u"248.13"_s));
+    EXPECT_EQ(Label(*Form, "Label25"), Local(u"67.67"_s));
+    EXPECT_EQ(Label(*Form, "Label26"), Local(u"40.1"_s));
+    EXPECT_EQ(Label(*Form, "Label17"), u"no aplica"_s);
+    EXPECT_EQ(Label(*Form, "Label13"), Local(u"52.24 kg"_s));
+    EXPECT_EQ(Text("HealthyRangeLabel"), Local(u"47.4 a 63.7 kg (IMC 18.5 a 24.9)"_s));
+    EXPECT_NEAR(Termo, 1804.6, 1e-9);
+
+    // Remembered for the next assessment, in this window and in a new one.
+    Form->FormCreate();
+    EXPECT_EQ(combo->currentIndex(), emMifflinStJeor);
+    TForm1 next;
+    EXPECT_EQ(next.findChild<QComboBox*>(u"MethodCombo"_s)->currentIndex(), emMifflinStJeor);
+    ChooseMethod(emDesign);
+}
+
+TEST_F(MethodPanel, GoalAndMeasuresShowTheirClassesAndTheFloor)
+{
+    EnterWorkedExample(*Form);
+    ChooseMethod(emMifflinStJeor);
+    auto* goal = Find<QComboBox>("GoalCombo");
+    goal->setCurrentIndex(goPerder);
+    EXPECT_EQ(Find<QLineEdit>("AdjustmentEdit")->text(), u"-500"_s);
+    Find<QLineEdit>("AdjustmentEdit")->setText(u"-1500"_s);
+    Find<QLineEdit>("WaistEdit")->setText(u"80"_s);
+    Find<QLineEdit>("HipEdit")->setText(u"100"_s);
+    Form->Button1Click();
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    // 1804.6 - 1500 is below the resting 1289: the goal takes 1289, -0.47 kg a week.
+    EXPECT_EQ(Text("GoalEnergyLabel"), Local(u"1289 kcal/día (-0.47 kg por semana)"_s));
+    EXPECT_FALSE(Text("FloorNoteLabel").isEmpty());
+    EXPECT_EQ(Text("WaistToHeightLabel"), Local(u"0.50 (riesgo aumentado)"_s));
+    EXPECT_EQ(Text("WaistToHipLabel"), Local(u"0.80 (normal)"_s));
+    EXPECT_EQ(Text("WaistClassLabel"), Local(u"80.0 cm (normal)"_s));
+    EXPECT_NEAR(Termo, 1289, 1e-9);
+    ChooseMethod(emDesign);
+}
+
+TEST_F(MethodPanel, RefusalsNameTheFieldAndItsRangeOrWhatIsMissing)
+{
+    struct Case {
+        TEnergyMethod Method;
+        const char* Field;
+        const char* Text;
+        const char* Age;
+        QString Message;
+    };
+    const Case cases[] = {
+        {emDesign, "WaistEdit", "20", "30", Sep(u"Cintura: escriba un número de 30 a 250 cm, por ejemplo 84#5."_s)},
+        {emDesign, "BodyFatEdit", "71", "30",
+         Sep(u"Grasa corporal: escriba un número de 3 a 70 %, por ejemplo 28#5."_s)},
+        {emMifflinStJeor, "PalEdit", "3", "30", Sep(u"PAL: escriba un número de 1#00 a 2#50, por ejemplo 1#60."_s)},
+        {emKatchMcArdle, "WaistEdit", "", "30",
+         u"Katch-McArdle: falta el porcentaje de grasa corporal medido (por ejemplo por bioimpedancia). "
+         u"Escríbalo en «Grasa corporal» o elija otro método."_s},
+        {emHenry, "WaistEdit", "", "12",
+         u"Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. Elija otro método."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        Form = std::make_unique<TForm1>();
+        EnterWorkedExample(*Form);
+        Find<QLineEdit>("Edit3")->setText(QLatin1String(c.Age));
+        ChooseMethod(c.Method);
+        Find<QLineEdit>(c.Field)->setText(QLatin1String(c.Text));
+        Messages.clear();
+        Form->Button1Click();
+        ASSERT_EQ(Messages.size(), 1u);
+        EXPECT_EQ(Messages.front(), c.Message);
+        EXPECT_FALSE(Form->ResultsCurrent());
+        EXPECT_EQ(Label(*Form, "Label17"), QString());
+        const bool framed = !QString::fromLatin1(c.Text).isEmpty();
+        EXPECT_EQ(Find<QFrame>("MethodMarker")->isVisibleTo(Form.get()), framed);
+    }
+    ChooseMethod(emDesign);
+}
+
+TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
+{
+    EnterWorkedExample(*Form);
+    ChooseMethod(emMifflinStJeor);
+    Find<QLineEdit>("WaistEdit")->setText(u"80"_s);
+    ASSERT_TRUE(Form->CalculateCurrent());
+    const TVisit visit = VisitFromWindow(*Form, QDateTime(QDate(2026, 12, 15), QTime(11, 0)));
+    EXPECT_EQ(visit.Method, u"mifflin_st_jeor"_s);
+    EXPECT_EQ(visit.Waist, 80.0);
+    EXPECT_FALSE(visit.Hip);
+    EXPECT_NEAR(visit.DailyEnergy, 1804.6, 1e-9);
+    EXPECT_NEAR(visit.CarbGrams, 248.1325, 1e-9);
+
+    TForm2* report = ComposeReport(*Form);
+    const QStringList lines = report->findChild<TPRText*>(u"PRText1"_s)->GetLines();
+    const QStringList expected = {
+        u"Método y medidas"_s,
+        u"Método: Mifflin-St Jeor (1990) (Am J Clin Nutr 1990;51:241-7)"_s,
+        Local(u"Energía en reposo: 1289 kcal/día     PAL: 1.40     Energía total: 1805 kcal/día"_s),
+        u"Objetivo: mantener el peso: 1805 kcal/día"_s,
+        Local(u"Peso saludable para la estatura: 47.4 a 63.7 kg (IMC 18.5 a 24.9)"_s),
+        Local(u"Cintura: 80.0 cm (normal)"_s),
+        Local(u"Cintura/estatura: 0.50 (riesgo aumentado)"_s),
+    };
+    const qsizetype at = lines.indexOf(expected.front());
+    ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.mid(at, expected.size()), expected) << lines.join(u'\n').toStdString();
+
+    // A new window with the program's method shows the visit as it was chosen and measured.
+    ChooseMethod(emDesign);
+    TForm1 other;
+    ShowVisitInWindow(other, TPatient{0, u"Ana"_s, true, {}, {}}, visit);
+    EXPECT_EQ(other.findChild<QComboBox*>(u"MethodCombo"_s)->currentIndex(), emMifflinStJeor);
+    EXPECT_EQ(other.findChild<QLineEdit*>(u"WaistEdit"_s)->text(), u"80"_s);
+    EXPECT_EQ(other.findChild<QLabel*>(u"RestingEnergyLabel"_s)->text(), u"1289 kcal/día"_s);
+    EXPECT_EQ(Label(other, "Label24"), Local(u"248.13"_s));
+    EXPECT_EQ(Label(other, "Label17"), u"no aplica"_s);
+    // Opening a visit does not change the method remembered for the next assessment.
+    EXPECT_EQ(TMethodPanel::RememberedMethod(), emDesign);
+
+    // The program's method without goal or measures adds nothing to the report.
+    TForm1 plain;
+    EnterWorkedExample(plain);
+    ASSERT_TRUE(plain.CalculateCurrent());
+    EXPECT_TRUE(plain.MethodPanel().ReportLines().isEmpty());
+}
+
+} // namespace

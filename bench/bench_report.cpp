@@ -12,6 +12,10 @@
 //                                      "x_worked_example" is its time in units of
 //                                      ReportPages_SavedToMemory/1 of the same run, "added_bytes"
 //                                      what its file holds beyond the worked example's
+//   ReportPages_ShapedName/<script>    the same for an Arabic name ("محمد عبد الله الفلاني", right
+//                                      to left, joined letters) and a Devanagari one ("अमित
+//                                      शर्मा", conjuncts and vowel signs): the line reordered and
+//                                      shaped with HarfBuzz, measured and written
 //   TextWidth_TextBlock37Lines         TextWidth of each of the 37 lines of a full text block
 //   MultilineTextRect_TextBlock37Lines the 37-line block laid out and written into a page
 //   CreatePdfImage_Logo                the picture item's conversion of the logo into an image
@@ -39,6 +43,10 @@ namespace {
 TReportWorkload* Workload = nullptr;
 TReportWorkload* FallbackNameWorkload = nullptr;
 constexpr const char* kFallbackName = "Ευφροσύνη Παναγιωτοπούλου-Χατζή";
+constexpr const char* kArabicName = "محمد عبد الله الفلاني";
+constexpr const char* kDevanagariName = "अमित शर्मा";
+TReportWorkload* ArabicNameWorkload = nullptr;
+TReportWorkload* DevanagariNameWorkload = nullptr;
 // Seconds per deflate of the logo, measured by ZlibAlone_LogoSamples earlier in this run.
 double ZlibSeconds = 0;
 // Seconds and file size of the one-page worked example, measured by ReportPages_SavedToMemory/1.
@@ -139,6 +147,17 @@ void ReportPages_FallbackName(benchmark::State& state)
 }
 BENCHMARK(ReportPages_FallbackName)->Arg(1)->Unit(benchmark::kMillisecond);
 
+void ReportPages_ShapedName(benchmark::State& state, TReportWorkload** workload)
+{
+    const auto [seconds, bytes] = PrintReports(state, **workload, 1);
+    if (WorkedPageSeconds > 0) {
+        state.counters["x_worked_example"] = seconds / WorkedPageSeconds;
+        state.counters["added_bytes"] = bytes - WorkedPageBytes;
+    }
+}
+BENCHMARK_CAPTURE(ReportPages_ShapedName, arabic, &ArabicNameWorkload)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReportPages_ShapedName, devanagari, &DevanagariNameWorkload)->Unit(benchmark::kMillisecond);
+
 void TextWidth_TextBlock37Lines(benchmark::State& state)
 {
     std::vector<std::string> lines;
@@ -204,8 +223,12 @@ int main(int argc, char** argv)
         return 1;
     TReportWorkload workload;
     TReportWorkload fallbackName(kFallbackName);
+    TReportWorkload arabicName(kArabicName);
+    TReportWorkload devanagariName(kDevanagariName);
     Workload = &workload;
     FallbackNameWorkload = &fallbackName;
+    ArabicNameWorkload = &arabicName;
+    DevanagariNameWorkload = &devanagariName;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Workload = nullptr;

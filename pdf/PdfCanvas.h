@@ -17,6 +17,19 @@ class TPdfDoc;
 class TPdfFont;
 class TPdfType1Font;
 struct TPdfTextPiece;
+
+// One glyph of a line as the page shows it: a character of the standard font (FontFile empty; a
+// character that no font has is the "?" written for it), or glyph Glyph of a TrueType font file
+// (face FaceIndex of a collection). X is where the glyph is drawn, from the start of the line,
+// and Rise how far it is raised off the baseline (a mark on its letter), both in points.
+struct TPdfShownGlyph {
+    std::string FontFile;
+    int FaceIndex = 0;
+    std::uint16_t Glyph = 0;
+    char32_t Char = 0;
+    float X = 0;
+    float Rise = 0;
+};
 class TPdfFallbackFont;
 
 // 0x00BBGGRR: the lowest byte is red; the top byte is ignored. Negative values (system colour
@@ -61,6 +74,11 @@ public:
     // The UTF-8 text as it is shown: each character that no font has becomes the "?" written for
     // it. The screen preview draws this.
     std::string ShownText(std::string_view Text) const;
+    // The glyphs of a UTF-8 line that holds right-to-left text or text that needs shaping, in the
+    // order they are shown from the left, placed as the page places them: what the screen preview
+    // draws for such a line. Empty for any other line, whose characters go one after another in
+    // the order typed (ShownText and CharAdvances).
+    std::vector<TPdfShownGlyph> ShownGlyphs(std::string_view Text) const;
 
     // Underline the text of the rectangle operations; report items set it directly before
     // drawing.
@@ -215,6 +233,7 @@ public:
     int MeasureText(std::string_view Text, float AWidth) const { return FAttr->MeasureText(Text, AWidth); }
     std::vector<float> CharAdvances(std::string_view Text) const { return FAttr->CharAdvances(Text); }
     std::string ShownText(std::string_view Text) const { return FAttr->ShownText(Text); }
+    std::vector<TPdfShownGlyph> ShownGlyphs(std::string_view Text) const { return FAttr->ShownGlyphs(Text); }
     // The word of S that starts at the 1-based byte position Index, with its trailing space or
     // CR LF; Index moves past it. Empty (Index unchanged) once Index is past the end.
     static std::string GetNextWord(std::string_view S, int& Index);

@@ -47,6 +47,8 @@ public:
     const std::string& PostScriptName() const noexcept { return FPostScriptName; }
     const TMetrics& Metrics() const noexcept { return FMetrics; }
     const std::string& Path() const noexcept { return FPath; }
+    // The face's index in its file (a font collection holds several).
+    int Index() const noexcept { return FIndex; }
 
     int GlyphCount() const noexcept;
 
@@ -141,6 +143,9 @@ void _SplitText(std::string_view text, TPdfFallbackFamily* family, std::vector<T
 // (paragraph direction from its first strong character); otherwise the runs keep the typed order,
 // which is all that measuring needs. Left-to-right text needing no shaping is left as it is.
 void _ShapeText(std::string_view text, std::vector<TPdfTextPiece>& pieces, bool visual);
+// Whether the pieces hold right-to-left text or characters of a fallback face that need shaping:
+// only such lines are changed by _ShapeText.
+bool _NeedsShaping(const std::vector<TPdfTextPiece>& pieces) noexcept;
 
 // What a code of an embedded fallback font shows: a glyph, and the characters it stands for in
 // the text (several for a ligature or a cluster, none for the further glyphs of a cluster).

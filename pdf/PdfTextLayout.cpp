@@ -266,25 +266,6 @@ std::vector<float> TPdfCanvasAttribute::CharAdvances(std::string_view Text) cons
     return advances;
 }
 
-std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const
-{
-    if (IsAscii(Text))
-        return std::string(Text);
-    std::vector<TPdfTextPiece> pieces;
-    SplitText(Text, pieces, TShaping::None);
-    std::string shown;
-    shown.reserve(Text.size());
-    for (const TPdfTextPiece& piece : pieces) {
-        const std::string_view source = Text.substr(piece.Begin, piece.End - piece.Begin);
-        // A "?" that stands for a character no font has (or for damaged UTF-8) is shown as one.
-        if (!piece.Face && piece.Code == '?' && source != "?")
-            shown.push_back('?');
-        else
-            shown += source;
-    }
-    return shown;
-}
-
 // ---------------------------------------------------------------------------------------------
 // TPdfCanvas: words and text placement
 

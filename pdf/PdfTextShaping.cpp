@@ -11,6 +11,7 @@
 #include <fribidi.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -106,16 +107,19 @@ void Mirror(TPdfTextPiece& piece)
 
 } // namespace
 
+bool _NeedsShaping(const std::vector<TPdfTextPiece>& pieces) noexcept
+{
+    return std::any_of(pieces.begin(), pieces.end(), [](const TPdfTextPiece& piece) {
+        return IsRightToLeft(piece.Char) || (piece.Face && !IsSimple(piece.Char));
+    });
+}
+
 void _ShapeText(std::string_view text, std::vector<TPdfTextPiece>& pieces, bool visual)
 {
-    bool rightToLeft = false;
-    bool shaping = false;
-    for (const TPdfTextPiece& piece : pieces) {
-        rightToLeft = rightToLeft || IsRightToLeft(piece.Char);
-        shaping = shaping || (piece.Face && !IsSimple(piece.Char));
-    }
-    if (!rightToLeft && !shaping)
+    if (!_NeedsShaping(pieces))
         return;
+    const bool rightToLeft =
+        std::any_of(pieces.begin(), pieces.end(), [](const TPdfTextPiece& piece) { return IsRightToLeft(piece.Char); });
 
     // Measuring needs only each run's direction; showing needs the levels of the whole line.
     std::vector<FriBidiLevel> levels;
@@ -157,14 +161,15 @@ void _ShapeText(std::string_view text, std::vector<TPdfTextPiece>& pieces, bool 
         // Each run already shows its own characters in their order; what remains of reordering
         // is the order of the runs: from the highest level down to the lowest odd one, every
         // stretch of runs at that level or above is reversed.
-        FriBidiLevel highest = 0;
-        FriBidiLevel lowestOdd = 255;
+        // (Levels are counted as int: FriBidiLevel is a signed char.)
+        int highest = 0;
+        int lowestOdd = std::numeric_limits<int>::max();
         for (const TRun& run : runs) {
-            highest = std::max(highest, run.Level);
+            highest = std::max(highest, int{run.Level});
             if (run.Level & 1)
-                lowestOdd = std::min(lowestOdd, run.Level);
+                lowestOdd = std::min(lowestOdd, int{run.Level});
         }
-        for (int level = highest; level >= lowestOdd && lowestOdd != 255; --level) {
+        for (int level = highest; level >= lowestOdd; --level) {
             for (std::size_t i = 0; i < runs.size();) {
                 if (runs[i].Level < level) {
                     ++i;

@@ -7,6 +7,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <regex>
 
 using testing::HasSubstr;
@@ -51,6 +54,35 @@ void CheckReaders(const std::string& path)
     EXPECT_EQ(std::regex_replace(mutool.Output, std::regex("warning: ICC support is not available\n"), ""), "") << path;
     const ToolResult gs = RunReader("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + path + "'");
     EXPECT_EQ(gs.Output, "") << path;
+}
+
+// Where a line of text has ink, seen from above: for each pixel column between x0 and x1 (page
+// points, two pixels each), whether it holds a dark pixel between y0 and y1.
+std::vector<bool> InkColumns(const QImage& image, int x0, int x1, int y0, int y1)
+{
+    std::vector<bool> ink;
+    for (int x = 2 * x0; x < 2 * x1; ++x) {
+        bool dark = false;
+        for (int y = 2 * y0; y < 2 * y1 && !dark; ++y)
+            dark = x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+        ink.push_back(dark);
+    }
+    return ink;
+}
+
+// The columns with ink in `a` that have none within four pixels (two points) in `b`:
+// the page's standard font and the screen's stand-in for it draw the Latin letters a little apart.
+std::vector<int> Unmatched(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    std::vector<int> lone;
+    for (int x = 0; x < int(a.size()); ++x) {
+        bool near = !a[x];
+        for (int d = -4; d <= 4 && !near; ++d)
+            near = x + d >= 0 && x + d < int(b.size()) && b[x + d];
+        if (!near)
+            lone.push_back(x);
+    }
+    return lone;
 }
 
 } // namespace
@@ -163,5 +195,52 @@ TEST(ReportScripts, TabsReachTheirStopsAndControlCharactersAreDropped)
         pdf.Print(p.page);
         const std::string bytes = pdf.SaveAndCheck("tabs.pdf");
         EXPECT_THAT(bytes, HasSubstr(c.Operators));
+    }
+}
+
+TEST(ReportScripts, ThePreviewDrawsRightToLeftAndShapedNamesAsThePageShowsThem)
+{
+    // The page as a reader renders it and the preview at the same scale (two pixels a point):
+    // the words stand in the same places, in their visual order, with Arabic letters joined.
+    struct Case {
+        const char* Label;
+        const char* Typed;
+        const char* Language;
+    };
+    const Case cases[] = {
+        {"hebrew", "\xD7\x93\xD7\x95\xD7\x93 \xD7\x91\xD7\x9F-\xD7\x92\xD7\x95\xD7\xA8\xD7\x99\xD7\x95\xD7\x9F", "he"},
+        {"arabic", "\xD9\x85\xD8\xAD\xD9\x85\xD8\xAF \xD8\xB9\xD8\xA8\xD8\xAF \xD8\xA7\xD9\x84\xD9\x84\xD9\x87", "ar"},
+        {"hebrew with a date", "\xD7\x93\xD7\x95\xD7\x93 \xD7\x9B\xD7\x94\xD7\x9F 15/12/2026", "he"},
+        {"devanagari", "\xE0\xA4\x85\xE0\xA4\xAE\xE0\xA4\xBF\xE0\xA4\xA4 \xE0\xA4\xB6\xE0\xA4\xB0\xE0\xA5\x8D\xE0\xA4\xAE\xE0\xA4\xBE", "hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        if (!FontFor(c.Language)) {
+            ADD_FAILURE() << "no font installed for " << c.Language << " (scripts/setup.sh installs one)";
+            continue;
+        }
+        ReportPage p;
+        p.name->SetCaption(QString::fromUtf8(c.Typed));
+        PrintedDocument pdf;
+        pdf.Print(p.page);
+        pdf.SaveAndCheck("preview_script.pdf");
+        const std::string stem = TestFile("preview_script");
+        RunReader("pdftoppm -r 144 -gray -singlefile '" + pdf.Path() + "' '" + stem + "'");
+        const QImage rendered(QString::fromStdString(stem + ".pgm"));
+        ASSERT_FALSE(rendered.isNull());
+
+        QImage preview(p.page.size() * 2, QImage::Format_RGB32);
+        preview.fill(Qt::white);
+        {
+            QPainter painter(&preview);
+            painter.scale(2, 2);
+            p.page.PaintPrinted(painter);
+        }
+        // The name's line: the label at (48, 16), 600 x 20 points.
+        const std::vector<bool> onPage = InkColumns(rendered, 48, 648, 14, 40);
+        const std::vector<bool> onScreen = InkColumns(preview, 48, 648, 14, 40);
+        ASSERT_GT(std::count(onPage.begin(), onPage.end(), true), 40);
+        EXPECT_THAT(Unmatched(onPage, onScreen), testing::IsEmpty()) << "ink on the page only";
+        EXPECT_THAT(Unmatched(onScreen, onPage), testing::IsEmpty()) << "ink on the screen only";
     }
 }

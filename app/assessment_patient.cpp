@@ -40,7 +40,6 @@ void TForm1::AddPatientPanel()
     connect(FPatientPanel, &TPatientPanel::BirthDateChanged, this, [this] { AgeFromBirthDate(); });
     connect(ui->Edit3, &QLineEdit::textEdited, this, [this] { FAgeFromBirthDate = false; });
     for (QLineEdit* edit : {FPatientPanel->BirthDateEdit(), FPatientPanel->RecordNumberEdit()}) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { FUnsavedChanges = true; });
         connect(edit, &QLineEdit::returnPressed, this, [this] { Button1Click(); });
     }
 }

@@ -45,6 +45,40 @@ QString Described(const TPatient& patient, const QList<TVisitSummary>& visits, i
     return text;
 }
 
+// A patient whose name matches the typed one only once accents and letters such as ñ/n are
+// folded: that patient, a new one with the typed name, or nothing (the default).
+std::optional<TPatient> AlikePatientOrNew(QWidget* parent, const TPatientRegister& reg, const TPatient& typed,
+                                          const QList<TPatient>& alike)
+{
+    if (alike.size() == 1) {
+        const TPatient& patient = alike.constFirst();
+        QString question = u"¿Es «%1»"_s.arg(patient.Name);
+        if (!patient.RecordNumber.isEmpty())
+            question += u", expediente %1"_s.arg(patient.RecordNumber);
+        const qsizetype visits = reg.Visits(patient.Id).size();
+        question += visits == 0 ? u", sin visitas?"_s : visits == 1 ? u", 1 visita?"_s : u", %1 visitas?"_s.arg(visits);
+        const int answer = Dialogs().AskChoice(
+            parent, question,
+            {u"Ese &paciente"_s, u"Paciente &nuevo «%1»"_s.arg(typed.Name), u"Cancelar"_s}, 2);
+        if (answer == 0)
+            return patient;
+        if (answer == 1)
+            return typed;
+        return std::nullopt;
+    }
+    QStringList choices;
+    for (const TPatient& patient : alike)
+        choices << Described(patient, reg.Visits(patient.Id), static_cast<int>(choices.size()) + 1);
+    choices << u"Ninguno: paciente nuevo «%1»"_s.arg(typed.Name);
+    const std::optional<int> chosen = Dialogs().ChooseItem(
+        parent, u"«%1» no está en el registro escrito así, pero hay nombres parecidos. ¿Es alguno de ellos?"_s.arg(
+                    typed.Name),
+        choices);
+    if (!chosen || *chosen < 0 || *chosen > alike.size())
+        return std::nullopt;
+    return *chosen == alike.size() ? typed : alike.at(*chosen);
+}
+
 } // namespace
 
 TDateTime DateTimeValue(const QDateTime& moment)
@@ -202,8 +236,18 @@ std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister&
                (!p.RecordNumber.isEmpty() && !typed.RecordNumber.isEmpty() &&
                 p.RecordNumber.compare(typed.RecordNumber, Qt::CaseInsensitive) != 0);
     });
+    // Only a name written the same, apart from case and blanks, is that patient without a word:
+    // "Ana Pena" is not "Ana Peña", however alike they look to a search.
+    QList<TPatient> alike;
+    for (const TPatient& patient : std::as_const(named)) {
+        if (!SameName(patient.Name, name))
+            alike << patient;
+    }
+    named.removeIf([&name](const TPatient& p) { return !SameName(p.Name, name); });
     if (named.size() == 1)
         return named.constFirst();
+    if (named.isEmpty() && !alike.isEmpty())
+        return AlikePatientOrNew(parent, reg, typed, alike);
     if (named.isEmpty()) {
         if (!Dialogs().Ask(parent, u"«%1» no está en el registro de pacientes.\n¿Crear el paciente y guardar "
                                    u"en él esta visita?"_s.arg(name)))

@@ -38,8 +38,9 @@ TPatient TypedPatient(const TForm1& form, bool female);
 // Fills what the stored patient's record lacks (birth date, record number) from the window.
 void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1& form);
 
-// The patient of the register that a visit of `typed` goes to: the one so named, one of several
-// chosen by the user, or a new patient (`typed`, not yet stored; Id 0) once the user agrees to
-// create it. A stored patient whose birth date or record number is known and differs from a typed
+// The patient of the register that a visit of `typed` goes to: the one named the same (apart from
+// case and blanks), one of several chosen by the user, one whose name matches only with accents
+// and ñ/n folded once the user says it is that patient, or a new patient (`typed`, not yet stored;
+// Id 0) once the user agrees to create it. A stored patient whose birth date or record number is known and differs from a typed
 // one is someone else. Empty when the user declines or cancels.
 std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const TPatient& typed);

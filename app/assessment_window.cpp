@@ -174,6 +174,7 @@ TForm1::TForm1(QWidget* parent)
     ui->Shape1->lower();
     AddPatientPanel();
     FMethodPanel = AttachMethodPanel(*this);
+    AddSessionControls();
     PutContentInScrollArea();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
@@ -193,19 +194,11 @@ TForm1::TForm1(QWidget* parent)
 
     connect(ui->SaveVisitButton, &QPushButton::clicked, this, Guarded([this] { SaveVisitClick(); }));
     connect(ui->PatientsButton, &QPushButton::clicked, this, Guarded([this] { PatientsClick(); }));
-    const auto userChange = [this] { FUnsavedChanges = true; };
-    for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6, ui->Edit7, ui->Edit8})
-        connect(edit, &QLineEdit::textEdited, this, userChange);
-    for (QRadioButton* choice : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
-                                 ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
-                                 ui->RadioButton9})
-        connect(choice, &QRadioButton::clicked, this, userChange);
-    connect(ui->Memo1, &QPlainTextEdit::textChanged, this, userChange);
     connect(FMethodPanel, &TMethodPanel::ChoiceChanged, this, &TForm1::InputsChanged);
-    connect(FMethodPanel, &TMethodPanel::ChoiceEdited, this, userChange);
 
     AddClinicCommands();
     FormCreate();
+    MarkSaved();
 }
 
 void TForm1::PutContentInScrollArea()
@@ -271,7 +264,7 @@ void TForm1::FormCreate()
     ui->Edit4->setText(QStringLiteral("0"));
     ui->Edit5->setText(QStringLiteral("55"));
     ui->Edit6->setText(QStringLiteral("15"));
-    ui->Edit7->setText(QStringLiteral("20"));
+    ui->Edit7->setText(QStringLiteral("30"));
     ui->Edit8->setText(QStringLiteral("0"));
 
     for (QLabel* label : ResultLabels())
@@ -441,38 +434,8 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    if (CalculateCurrent())
+    if (CalculateCurrent() && ConfirmSplitTotal())
         ComposeReport(*this, OpenedVisitMoment() ? std::optional(DateTimeValue(*OpenedVisitMoment())) : std::nullopt);
-}
-
-void TForm1::SaveVisitClick()
-{
-    if (!CalculateCurrent())
-        return;
-    const QString name = ui->Edit1->text().trimmed();
-    if (name.isEmpty()) {
-        Dialogs().ShowMessage(this, QStringLiteral("Escriba el nombre del paciente para guardar la visita."));
-        ui->Edit1->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    TVisit visit = VisitFromWindow(*this, MomentOf(Now()));
-    TPatientRegister& reg = FRegisterSession->Register();
-    std::optional<TPatient> patient = PatientForVisit(this, reg, TypedPatient(*this, visit.Female));
-    if (!patient)
-        return;
-    if (patient->Id == 0) {
-        reg.AddPatientWithVisit(*patient, visit);
-    } else {
-        UpdatePatientRecord(reg, *patient, *this);
-        visit.PatientId = patient->Id;
-        reg.AddVisit(visit);
-    }
-    FUnsavedChanges = false;
-    FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name};
-    FRegisterSession->NotifyVisitsChanged(patient->Id);
-    Dialogs().ShowMessage(this, QStringLiteral("Visita guardada en el registro: %1, %2.")
-                                    .arg(patient->Name, CorrectedTexts() ? SpanishDateText(visit.Moment)
-                                                                         : QLocale::system().toString(visit.Moment, QLocale::ShortFormat)));
 }
 
 void TForm1::PatientsClick()
@@ -487,20 +450,6 @@ void TForm1::PatientsClick()
     FRegisterWindow->activateWindow();
     // Shown first, so a register that cannot be opened still leaves its window to work from.
     FRegisterWindow->Refresh();
-}
-
-void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
-{
-    if (FUnsavedChanges &&
-        !Dialogs().Ask(this, QStringLiteral("La valoración en pantalla no está guardada.\n¿Reemplazarla por la visita "
-                                            "de %1 del %2?")
-                                 .arg(patient.Name, QLocale::system().toString(visit.Moment, QLocale::ShortFormat))))
-        return;
-    FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name};
-    ShowVisitInWindow(*this, patient, visit);
-    FUnsavedChanges = false;
-    raise();
-    activateWindow();
 }
 
 void TForm1::InputsChanged()
@@ -528,7 +477,7 @@ void TForm1::ShowSplitTotal()
     const TMacroSplit split = ReadMacroSplit();
     const bool complete = split.Carbohydrate >= 0 && split.Protein >= 0 && split.Fat >= 0;
     QString text = complete ? QStringLiteral("Total: %1 %").arg(split.Total()) : QStringLiteral("Total: falta un porcentaje");
-    // The starting 55/15/20 adds up to 90: flagged so the user sees it, not refused.
+    // A split that does not add up is flagged so the user sees it; the report and the save ask.
     const bool flagged = !complete || split.Total() != 100;
     if (complete && flagged)
         text += QStringLiteral(" (debe sumar 100 %)");
@@ -626,6 +575,11 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // Unsaved work is kept unless the user saves or discards it.
+    if (!ConfirmUnsavedWork()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     // The main window: closing it ends the program, report windows still open or not.
     if (event->isAccepted())

@@ -48,11 +48,31 @@ public:
     // "&Guardar visita": calculates, then saves the assessment as a visit of the patient named in
     // Edit1, creating the patient after a question. A failed save leaves the window as it was.
     void SaveVisitClick();
+    // The save itself: true once what is on screen is stored (saved now, or already saved).
+    bool SaveVisit();
+    // "Nue&va valoración" (Ctrl+N): after asking about unsaved work, a blank assessment for the
+    // next patient; the stored visit is forgotten.
+    void NewAssessmentClick();
+    // Clears the patient, every input, the notes and the results, and puts the choices and the
+    // split back to their defaults, with no question.
+    void ClearAssessment();
     // "Pacien&tes": shows the register window.
     void PatientsClick();
 
     // Shows a visit of the register, after asking when the user's changes on screen are not saved.
     void ShowVisit(const TPatient& patient, const TVisit& visit);
+
+    // Whether what is on screen (patient, inputs, choices, notes) differs from what was last
+    // saved or opened, or from a blank assessment.
+    bool HasUnsavedChanges() const;
+    // Asks "La valoración de «…» no está guardada." when it is not: true to go on (saved, or
+    // discarded), false when the user cancels or the save did not happen.
+    bool ConfirmUnsavedWork();
+    // The title: whose assessment is on screen.
+    void UpdateTitle();
+    // A split of the calories that does not total 100 % asks "Los porcentajes suman 90 %.
+    // ¿Continuar?" ("No" is the default); true to go on.
+    bool ConfirmSplitTotal();
 
     // The visit of the register that the screen holds (opened, or just saved), edited or not.
     struct TStoredVisit {
@@ -153,6 +173,16 @@ private:
     static void SetResultText(QLabel* label, const QString& text);
     // The patient panel, put beside the body fields and hooked to the age field.
     void AddPatientPanel();
+    // "Nue&va valoración", the title that follows the name, and the desktop's log-out.
+    void AddSessionControls();
+    // What the unsaved-work check compares: every text and choice the user enters.
+    QStringList ScreenState() const;
+    // What is on screen now counts as saved (or opened, or blank).
+    void MarkSaved();
+    // A new visit of the typed patient (after the questions that find it); false when not saved.
+    bool SaveNewVisit(std::optional<TPatient> patient);
+    // Writes the screen over the stored visit, its date kept; false when not saved.
+    bool UpdateStoredVisit(const TStoredVisit& stored);
     // The patient record's part of a calculation: refuses a birth date that is no usable date
     // (framed, with a message), and fills the age from a good one, asking first when it disagrees
     // with a typed age by more than a year. False when the calculation must stop.
@@ -169,8 +199,8 @@ private:
     bool FResultsCurrent = false;
     bool FCentred = false;
     std::optional<TStoredVisit> FStoredVisit;
-    // The user changed an input since the window was filled from a visit or saved as one.
-    bool FUnsavedChanges = false;
+    // The screen as last saved, opened or cleared.
+    QStringList FSavedState;
     // The register window is declared after the session it shows, so it goes first.
     std::unique_ptr<TRegisterSession> FRegisterSession;
     std::unique_ptr<TRegisterWindow> FRegisterWindow;

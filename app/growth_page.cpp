@@ -11,9 +11,13 @@
 
 using namespace Qt::StringLiterals;
 
-void AddPatientProgressPage(TForm2& AReport, const TPatientRegister& ARegister, qint64 APatientId)
+void AddPatientProgressPage(TForm2& AReport, const TPatientRegister& ARegister, qint64 APatientId,
+                            std::optional<QDateTime> AUpTo)
 {
-    const QList<TVisitSummary> visits = ARegister.Visits(APatientId);
+    QList<TVisitSummary> visits = ARegister.Visits(APatientId);
+    // A report of an earlier visit tells nothing of what came after it.
+    if (AUpTo)
+        visits.removeIf([&AUpTo](const TVisitSummary& visit) { return visit.Moment > *AUpTo; });
     if (const std::optional<TPatient> patient = ARegister.Patient(APatientId)) {
         if (std::optional<TChildGrowth> growth = ChildGrowth(*patient, visits, QLocale::system())) {
             AddGrowthPage(AReport, std::move(*growth));

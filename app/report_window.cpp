@@ -1,6 +1,7 @@
 #include "report_window.h"
 
 #include "application.h"
+#include "assessment_visit.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "method_panel.h"
@@ -613,7 +614,7 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     body += AForm.MemoLines();
     AddTextPages(*report, body);
     if (const std::optional<qint64> patient = AForm.RegisterPatientId())
-        AddPatientProgressPage(*report, AForm.RegisterSession().Register(), *patient);
+        AddPatientProgressPage(*report, AForm.RegisterSession().Register(), *patient, AForm.OpenedVisitMoment());
 
     report->show();
     return report;

@@ -231,6 +231,28 @@ qint64 TPatientRegister::AddVisit(TVisit& visit)
     return visit.Id = id;
 }
 
+void TPatientRegister::UpdateVisit(const TVisit& visit)
+{
+    if (!visit.Moment.isValid())
+        throw ERegisterError("No se pudo guardar la visita: no tiene fecha.");
+    QStringList assignments;
+    for (const TVisitColumn& column : VisitColumns())
+        assignments << QLatin1String(column.Column) + QStringLiteral(" = :") + QLatin1String(column.Column);
+    TWriteTransaction transaction(*FEngine, SaveVisitAction);
+    QSqlQuery update = PrepareStatement(*FEngine,
+                                        QStringLiteral("UPDATE visits SET %1 WHERE id = :id AND patient_id = :patient_id")
+                                            .arg(assignments.join(QStringLiteral(", "))),
+                                        SaveVisitAction);
+    for (const TVisitColumn& column : VisitColumns())
+        update.bindValue(QLatin1Char(':') + QLatin1String(column.Column), BoundValue(column, visit));
+    update.bindValue(QStringLiteral(":id"), visit.Id);
+    update.bindValue(QStringLiteral(":patient_id"), visit.PatientId);
+    ExecStatement(*FEngine, update, SaveVisitAction);
+    if (update.numRowsAffected() != 1)
+        throw ERegisterError("No se pudo guardar la visita: ya no está en el registro.");
+    transaction.Commit();
+}
+
 qint64 TPatientRegister::AddPatientWithVisit(TPatient& patient, TVisit& visit)
 {
     TWriteTransaction transaction(*FEngine, SaveVisitAction);

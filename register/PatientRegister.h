@@ -159,6 +159,9 @@ public:
     // Each save is one durable transaction; it sets visit.Id (and patient.Id and stored form).
     qint64 AddVisit(TVisit& visit);
     qint64 AddPatientWithVisit(TPatient& patient, TVisit& visit);
+    // Writes every field of a stored visit (found by its Id and PatientId), its moment included,
+    // in one durable transaction; a visit no longer in the register is refused.
+    void UpdateVisit(const TVisit& visit);
     QList<TVisitSummary> Visits(qint64 patientId) const;       // oldest first
     QList<TVisit> PatientVisits(qint64 patientId) const;       // whole visits, oldest first
     std::optional<TVisit> Visit(qint64 id) const;

@@ -101,6 +101,11 @@ protected:
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
         Dialogs().Ask = [this](QWidget*, const QString& question) {
+            // The design's 55/15/20 totals 90 %: that question is kept apart from the others.
+            if (question.startsWith(u"Los porcentajes suman"_s)) {
+                SplitQuestions.push_back(question);
+                return SplitAnswer;
+            }
             Questions.push_back(question);
             return Answer;
         };
@@ -277,6 +282,8 @@ protected:
     std::vector<QString> Messages;
     std::vector<QString> Errors;
     std::vector<QString> Questions;
+    std::vector<QString> SplitQuestions;
+    bool SplitAnswer = true;
     std::vector<QString> Proposed;
     QStringList Offered;
     bool Answer = true;

@@ -120,6 +120,10 @@ protected:
     {
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
+        Dialogs().Ask = [this](QWidget*, const QString& text) {
+            Questions.push_back(text);
+            return true;
+        };
         Termo = 12345;  // FormCreate must reset it
         Form = std::make_unique<TForm1>();
     }
@@ -145,6 +149,10 @@ protected:
         ui().Edit3->setText("30");
         ui().Edit4->setText("8");
         ui().Edit8->setText("60");
+        // The design's split, which totals 90 %.
+        ui().Edit5->setText("55");
+        ui().Edit6->setText("15");
+        ui().Edit7->setText("20");
     }
 
     // Clicks a button under the application's error handler, as the event loop would.
@@ -175,12 +183,13 @@ protected:
     TDialogsOverride RestoreDialogs;
     std::vector<QString> Messages;
     std::vector<QString> Errors;
+    std::vector<QString> Questions;
     std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(AssessmentWindow, DefaultsAfterStart)
 {
-    EXPECT_EQ(Form->windowTitle(), "Orvanta");
+    EXPECT_EQ(Form->windowTitle(), "Orvanta — nueva valoración");
     // The designed 566 x 680 and the method column of 300 beside it.
     EXPECT_EQ(Form->size(), QSize(866, 680));
     EXPECT_EQ(ui().Edit1->text(), "");
@@ -190,7 +199,7 @@ TEST_F(AssessmentWindow, DefaultsAfterStart)
     EXPECT_EQ(ui().Edit8->text(), "0");
     EXPECT_EQ(ui().Edit5->text(), "55");
     EXPECT_EQ(ui().Edit6->text(), "15");
-    EXPECT_EQ(ui().Edit7->text(), "20");
+    EXPECT_EQ(ui().Edit7->text(), "30");
     EXPECT_TRUE(ui().RadioButton1->isChecked());
     EXPECT_TRUE(ui().RadioButton3->isChecked());
     EXPECT_TRUE(ui().RadioButton6->isChecked());
@@ -266,7 +275,7 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
         {"Label22", "(15-20)", {144, 48, 33, 13}, true},
         {"Label25", "", {192, 48, 45, 16}, true},
         {"Label20", "Gr&asas", {71, 80, 33, 13}, true},
-        {"Edit7", "20", {112, 72, 27, 21}, true},
+        {"Edit7", "30", {112, 72, 27, 21}, true},
         {"Label23", "(20-30)", {144, 80, 33, 13}, true},
         {"Label26", "", {192, 80, 45, 16}, true},
         {"Button2", "Calcular &Equilibrio", {214, 430, 154, 25}, false},
@@ -305,7 +314,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
                                   "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
                                   "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
-                                  "Button1",      "SaveVisitButton", "PatientsButton", "MethodCombo",
+                                  "Button1",      "SaveVisitButton", "PatientsButton", "NewAssessmentButton", "MethodCombo",
                                   "PalEdit",      "GoalCombo",    "AdjustmentEdit", "WaistEdit", "HipEdit",
                                   "BodyFatEdit",  "SettingsButton", "HelpButton"};
     QStringList chain;
@@ -570,6 +579,19 @@ TEST_F(AssessmentWindow, EditsMakeResultsOutOfDateAndCommandsComputeFromTheScree
          "Label17", "1896.46"},
         {"carbohydrate 55 -> 60", [](const TControls& c) { c.Edit5->setText("60"); }, true, &TControls::Button2,
          "Label24", "218.09"},
+        // Worked by hand from the design's formulas: 3 more years of ideal weight from 40 on,
+        // 5 more for a robust build, 0.1 kcal per kg and hour of sleep off the requirement,
+        // 4 kcal per gram of protein and 9 per gram of fat out of 1453.95 kcal.
+        {"age 30 -> 40", [](const TControls& c) { c.Edit3->setText("40"); }, false, &TControls::Button2, "Label13",
+         "58.24 kg"},
+        {"sleep 8 -> 6", [](const TControls& c) { c.Edit4->setText("6"); }, false, &TControls::Button3, "Label15",
+         "1159.82"},
+        {"build", [](const TControls& c) { c.RadioButton5->setChecked(true); }, false, &TControls::Button2, "Label13",
+         "57.24 kg"},
+        {"protein 15 -> 20", [](const TControls& c) { c.Edit6->setText("20"); }, true, &TControls::Button2, "Label25",
+         "72.7"},
+        {"fat 20 -> 25", [](const TControls& c) { c.Edit7->setText("25"); }, true, &TControls::Button3, "Label26",
+         "40.39"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -643,29 +665,52 @@ TEST_F(AssessmentWindow, NothingIsReportedOrSplitBeforeTheInputsAreValid)
     EXPECT_TRUE(Errors.empty());
 }
 
-// The split's total stands beside the percentages; a total other than 100 % is flagged, not refused.
-TEST_F(AssessmentWindow, SplitTotalIsShownAndFlagged)
+// The split's total stands beside the percentages; a total other than 100 % is flagged, and the
+// report asks before it prints grams of such a split ("No" prints nothing).
+TEST_F(AssessmentWindow, SplitTotalIsShownFlaggedAndAskedAbout)
 {
+    PdfRegisterStandardFonts();
+    PdfRegisterImageCreators();
     QLabel* total = Find<QLabel>(Form.get(), "Label32");
     const auto flagged = [total] {
         total->ensurePolished();
         return total->palette().color(QPalette::WindowText) == QColor(255, 0, 0);
     };
-    EXPECT_EQ(total->text(), "Total: 90 % (debe sumar 100 %)");
-    EXPECT_TRUE(flagged());
-    ui().Edit5->setText("65");
+    // The default 55/15/30 lies inside the printed ranges and totals 100 %.
     EXPECT_EQ(total->text(), "Total: 100 %");
     EXPECT_FALSE(flagged());
+    ui().Edit7->setText("20");
+    EXPECT_EQ(total->text(), "Total: 90 % (debe sumar 100 %)");
+    EXPECT_TRUE(flagged());
     ui().Edit7->setText("");
     EXPECT_EQ(total->text(), "Total: falta un porcentaje");
     EXPECT_TRUE(flagged());
     EXPECT_GE(total->width(), total->sizeHint().width());
 
-    ui().Edit7->setText("20");
     EnterWorkedExample();
     ui().Button1->click();
     EXPECT_TRUE(Messages.empty());
     EXPECT_TRUE(Form->ResultsCurrent());
+    EXPECT_TRUE(Questions.empty()) << "calculating asks nothing";
+
+    bool answer = false;
+    Dialogs().Ask = [&](QWidget*, const QString& text) {
+        Questions.push_back(text);
+        return answer;
+    };
+    const QPointer<TForm2> before = Form2;
+    ui().Button3->click();
+    EXPECT_EQ(Questions, std::vector<QString>{"Los porcentajes suman 90 %. ¿Continuar?"});
+    EXPECT_EQ(Form2.data(), before.data()) << "no report after \"No\"";
+    answer = true;
+    ui().Button3->click();
+    EXPECT_EQ(Questions.size(), 2u);
+    ASSERT_NE(Form2.data(), before.data());
+    EXPECT_TRUE(Form2->findChild<TPRText*>("PRText1")->GetLines().join('\n').contains("Grasas:                          20"));
+    // A split of 100 % asks nothing.
+    ui().Edit7->setText("30");
+    ui().Button3->click();
+    EXPECT_EQ(Questions.size(), 2u);
 }
 
 // Deleting keys edit as in any field, a lone "0" gives way to the digits typed, and Enter in any

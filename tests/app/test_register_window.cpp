@@ -54,11 +54,17 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     EXPECT_EQ(Messages.back(), u"Visita guardada en el registro: Ana Núñez, %1."_s.arg(ShortMoment(first)));
     const QStringList saved = Screen(Form.get());
 
-    // Two weeks later, 58 kg: the patient is known, so nothing is asked.
+    // Two weeks later, 58 kg: the screen still holds the saved visit, so the user says whether
+    // this is a new visit (dated now) or a correction of that one.
     SetClock(QDateTime(QDate(2026, 3, 24), QTime(10, 0)));
     In("Edit8")->setText(u"58"_s);
+    ChoiceAnswer = 1;
     Click("SaveVisitButton");
-    EXPECT_EQ(Questions.size(), 1u);
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_TRUE(Questions[1].startsWith(u"La visita de «Ana Núñez» del %1 ha cambiado."_s.arg(ShortMoment(first))))
+        << Questions[1].toStdString();
+    EXPECT_EQ(Answers, QStringList({u"&Actualizar la visita"_s, u"Visita &nueva"_s, u"Cancelar"_s}));
+    EXPECT_EQ(DefaultAnswer, 2);
 
     SetClock(QDateTime(QDate(2026, 4, 1), QTime(12, 0)));
     StartProgram();
@@ -98,15 +104,15 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
 
     // That change is not saved: opening a visit over it asks first.
     const QStringList changed = Screen(Form.get());
-    Answer = false;
+    ChoiceAnswer = 2;
     OpenVisit(window, u"ana"_s, 0, 1);
-    ASSERT_EQ(Questions.size(), 2u);
-    EXPECT_TRUE(Questions[1].startsWith(u"La valoración en pantalla no está guardada."_s));
+    ASSERT_EQ(Questions.size(), 3u);
+    EXPECT_EQ(Questions[2], u"La valoración de «Ana Núñeza» no está guardada."_s);
     EXPECT_EQ(Screen(Form.get()), changed);
-    Answer = true;
+    ChoiceAnswer = 1;
     OpenVisit(window, u"ana"_s, 0, 1);
     EXPECT_EQ(In("Edit8")->text(), u"58"_s);
-    EXPECT_EQ(Questions.size(), 3u);
+    EXPECT_EQ(Questions.size(), 4u);
 }
 
 TEST_F(RegisterWindow, EveryFieldComesBackAsSaved)
@@ -175,18 +181,32 @@ TEST_F(RegisterWindow, SavingAsksOnlyWhatItMust)
     Click("SaveVisitButton");
     EXPECT_EQ(visitsOf(kWorkedExample.Name), 1);
 
-    // The same name written otherwise is the same patient, without a question.
-    In("Edit1")->setText(u"  ANA nuñez "_s);
+    // The same letters in other case and blanks are the same patient, without a question; other
+    // accents ask whether it is that patient.
+    Click("NewAssessmentButton");
+    Enter(kWorkedExample);
+    In("Edit1")->setText(u"  ANA  núñez "_s);
     Click("SaveVisitButton");
     EXPECT_EQ(Questions.size(), 2u);
     EXPECT_EQ(visitsOf(kWorkedExample.Name), 2);
+    Click("NewAssessmentButton");
+    Enter(kWorkedExample);
+    In("Edit1")->setText(u"Ana Nunez"_s);
+    ChoiceAnswer = 0;
+    Click("SaveVisitButton");
+    ASSERT_EQ(Questions.size(), 3u);
+    EXPECT_EQ(Questions.back(), u"¿Es «Ana Núñez», 2 visitas?"_s);
+    EXPECT_EQ(DefaultAnswer, 2);
+    EXPECT_EQ(visitsOf(kWorkedExample.Name), 3);
     ASSERT_EQ(Register().FindPatients(QString()).size(), 1);
 
     // Two patients of that name: the user chooses, or cancels and nothing is saved.
-    const qint64 second = AddPatient(u"Ana Nuñez"_s, u"B-2"_s, {});
+    const qint64 second = AddPatient(kWorkedExample.Name, u"B-2"_s, {});
+    Click("NewAssessmentButton");
+    Enter(kWorkedExample);
     Choice.reset();
     Click("SaveVisitButton");
-    ASSERT_EQ(Questions.size(), 3u);
+    ASSERT_EQ(Questions.size(), 4u);
     EXPECT_TRUE(Questions.back().contains(u"Hay 2 pacientes llamados"_s)) << Questions.back().toStdString();
     ASSERT_EQ(Offered.size(), 2);
     const qsizetype withRecord = Offered.indexOf(QRegularExpression(u".*expediente B-2.*"_s));
@@ -311,14 +331,15 @@ TEST_F(RegisterWindow, ReportOfAPatientWithVisitsEndsWithTheProgressPage)
     TRegisterWindow* window = OpenRegister();
     ASSERT_NE(window, nullptr);
 
-    // An opened visit of a patient with three: the assessment page, then "Evolución".
+    // An opened visit of a patient with three: the assessment page, then "Evolución" up to that
+    // visit, the later one left out.
     OpenVisit(window, u"a-17"_s, 0, 1);
     Click("Button3");
     ASSERT_FALSE(Form2.isNull());
     ASSERT_EQ(Form2->PageCount(), 2);
     auto* chart = Find<TPRProgressChart>(Form2, "PRProgressChart");
     ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->Points().size(), 3u);
+    EXPECT_EQ(chart->Points().size(), 2u);
     SaveAnswer = Path("jose.pdf");
     Click(Find<QPushButton>(Form2, "Button1"));
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();

@@ -1,8 +1,8 @@
 // The whole worked-example report file, pinned byte for byte: the assessment window filled and
-// calculated, the report window composed from it, "&Crear PDF" printing through the report driver
-// and saving. Any change to the bytes of the file shows up here, so speed work on the writer can
-// prove that it changed nothing. The original layout's file (its paper and texts, which a clinic
-// may keep) and a new installation's (A4, corrected texts) are each pinned.
+// calculated, the report window composed from it by "&PDF", "&Crear PDF" printing through the
+// report driver and saving. Any change to the bytes of the file shows up here, so speed work on
+// the writer can prove that it changed nothing. The original layout's file (its paper and texts,
+// which a clinic may keep) and a new installation's (A4, corrected texts) are each pinned.
 #include "application.h"
 #include "assessment_window.h"
 #include "dialogs.h"
@@ -113,7 +113,14 @@ protected:
         for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
             Form->findChild<QRadioButton*>(QLatin1String(choice))->setChecked(true);
         Form->Button1Click();
-        return ComposeReport(*Form);
+        // The design's split totals 90 %: "&PDF" asks, and the design's example goes on.
+        Dialogs().Ask = [this](QWidget*, const QString& question) {
+            Questions.push_back(question);
+            return true;
+        };
+        Form->Button3Click();
+        EXPECT_EQ(Questions, std::vector<QString>{u"Los porcentajes suman 90 %. ¿Continuar?"_s});
+        return Form2.data();
     }
 
     // The saved file's bytes, once the independent readers have opened it.
@@ -136,6 +143,7 @@ protected:
 
     fs::path File;
     std::vector<QString> Errors;
+    std::vector<QString> Questions;
     TDialogsOverride RestoreDialogs;
     std::unique_ptr<TForm1> Form;
 };

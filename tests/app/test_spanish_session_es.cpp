@@ -47,6 +47,7 @@ protected:
         Dialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAs; };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
+        Dialogs().Ask = [](QWidget*, const QString&) { return true; };
         Form = std::make_unique<TForm1>();
     }
     void TearDown() override { SetClockForTesting({}); }

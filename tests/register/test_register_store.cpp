@@ -310,6 +310,47 @@ TEST_P(RegisterStore, DeletingAVisitOrAPatientTakesOnlyWhatItShould)
     EXPECT_TRUE(Register->FindPatients(QStringLiteral("ana")).isEmpty());
 }
 
+// A visit saved again is written over in place: every field, nothing added, the other visits and
+// patients untouched; one deleted meanwhile, or given under another patient, is refused.
+TEST_P(RegisterStore, UpdatingAVisitRewritesOnlyThatVisit)
+{
+    const TPatient ana = Add(QStringLiteral("Ana"));
+    const TPatient eva = Add(QStringLiteral("Eva"));
+    TVisit first = SampleVisit(ana.Id, Morning, 60, QStringLiteral("antes"));
+    TVisit second = SampleVisit(ana.Id, Morning.addDays(7), 59, QString());
+    TVisit evas = SampleVisit(eva.Id, Morning, 70, QString());
+    Register->AddVisit(first);
+    Register->AddVisit(second);
+    Register->AddVisit(evas);
+
+    TVisit corrected = first;
+    corrected.Weight = 58.5;
+    corrected.Notes = QStringLiteral("después: «corregido»");
+    corrected.FatPercent = 30;
+    corrected.BmiClassText = QStringLiteral("Peso normal");
+    Register->UpdateVisit(corrected);
+    const QList<TVisit> visits = Register->PatientVisits(ana.Id);
+    ASSERT_EQ(visits.size(), 2);
+    EXPECT_EQ(visits[0].Id, first.Id);
+    EXPECT_EQ(visits[0].Moment, Morning);
+    EXPECT_EQ(visits[0].Weight, 58.5);
+    EXPECT_EQ(visits[0].Notes, QStringLiteral("después: «corregido»"));
+    EXPECT_EQ(visits[0].FatPercent, 30);
+    EXPECT_EQ(visits[0].BmiClassText, QStringLiteral("Peso normal"));
+    EXPECT_EQ(visits[1].Weight, 59);
+    EXPECT_EQ(Register->PatientVisits(eva.Id).at(0).Weight, 70);
+
+    TVisit elsewhere = corrected;
+    elsewhere.PatientId = eva.Id;
+    EXPECT_NE(RegisterFailure([&] { Register->UpdateVisit(elsewhere); }).find("ya no está en el registro"),
+              std::string::npos);
+    Register->DeleteVisit(second.Id);
+    EXPECT_NE(RegisterFailure([&] { Register->UpdateVisit(second); }).find("ya no está en el registro"),
+              std::string::npos);
+    EXPECT_EQ(Register->PatientVisits(ana.Id).size(), 1);
+    EXPECT_EQ(Register->PatientVisits(eva.Id).at(0).Weight, 70);
+}
+
 TEST_P(RegisterStore, ARefusedSaveStoresNothing)
 {
     TVisit orphan = SampleVisit(987654, Morning, 60, QString());

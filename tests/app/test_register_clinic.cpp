@@ -174,10 +174,12 @@ TEST_F(ClinicRegister, ALostServerOffersToRetryAndKeepsTheAssessment)
     Click("SaveVisitButton");
     ASSERT_EQ(Register().Visits(Register().PatientsNamed(kWorkedExample.Name).at(0).Id).size(), 1);
 
+    // The next visit, saved as a new one rather than over the one just saved.
     Assessment later = kWorkedExample;
     later.Weight = u"59"_s;
     later.Notes = u"Tras el corte"_s;
     Enter(later);
+    ChoiceAnswer = 1;
     Click("Button1");
     const std::string screen = Screen(Form.get()).join(u'\n').toStdString();
     server.Stop();

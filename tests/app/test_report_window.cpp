@@ -966,6 +966,12 @@ TEST_F(ReportWindow, ClosingTheAssessmentWindowEndsTheProgram)
     TForm2* report = OpenReport();
     ASSERT_NE(report, nullptr);
     ASSERT_TRUE(report->isVisible());
+    // The assessment typed is not saved: closing asks first, and "Descartar" lets it go.
+    QStringList asked;
+    Dialogs().AskChoice = [&asked](QWidget*, const QString& question, const QStringList&, int) {
+        asked << question;
+        return 1;
+    };
     QTimer::singleShot(0, Form.get(), [this] { Form->close(); });
     // A guard, should the program fail to end: not a wait, it only fires in that case.
     QTimer guard;
@@ -973,6 +979,7 @@ TEST_F(ReportWindow, ClosingTheAssessmentWindowEndsTheProgram)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(asked, QStringList{u"La valoración de «Ana» no está guardada."_s});
 }
 
 TEST(ReportDate, ShortDateAndLongTimeWithoutTheZone)

@@ -1,7 +1,6 @@
 #include "report_window.h"
 
 #include "application.h"
-#include "assessment_visit.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "method_panel.h"

@@ -34,8 +34,10 @@ protected:
     // The worked example's woman: 160 cm, 30 years, 8 hours of sleep, 60 kg, slim, light activity.
     static void EnterWorkedExample(TForm1& form)
     {
+        // The design's worked example, its split 55/15/20 included.
         for (const auto& [field, text] : {std::pair{"Edit1", "Ana"}, {"Edit2", "160"}, {"Edit3", "30"},
-                                          {"Edit4", "8"}, {"Edit8", "60"}})
+                                          {"Edit4", "8"}, {"Edit8", "60"}, {"Edit5", "55"}, {"Edit6", "15"},
+                                          {"Edit7", "20"}})
             form.findChild<QLineEdit*>(QLatin1String(field))->setText(QString::fromUtf8(text));
     }
     static QString Label(const TForm1& form, const char* name)

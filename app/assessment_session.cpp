@@ -135,8 +135,12 @@ void TForm1::ClearAssessment()
     ui->Edit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::ShowVisit(const TPatient& patient, const TVisit& visit)
+void TForm1::ShowVisit(const TPatient& chosenPatient, const TVisit& chosenVisit)
 {
+    // Copied first: the caller's patient and visit live in the register window's lists, which
+    // saving the work on screen (the answer "Guardar" below) reads anew.
+    const TPatient patient = chosenPatient;
+    const TVisit visit = chosenVisit;
     if (!ConfirmUnsavedWork())
         return;
     FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name};

@@ -6,6 +6,7 @@
 #include "PdfFallbackFonts.h"
 #include "PdfFont.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -394,4 +395,42 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize)
     FAttr->SelectFont(font);
     // Checked only now: a refused size leaves the operator written and the font switched.
     FAttr->SetFontSize(ASize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// XObject placement
+
+void TPdfCanvas::PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight,
+                              const std::array<float, 4>* AClip, const std::string& AXObjectName)
+{
+    TPdfXObject* xObject = FPdfDoc && FPdfDoc->HasDoc() ? FPdfDoc->GetXObject(AXObjectName) : nullptr;
+    if (!xObject)
+        throw EPdfInvalidValue(std::string(Operation) + " --XObject not found: " + AXObjectName);
+    TPdfDictionary* resources = _Page_GetResources(GetPage(), "XObject");
+    if (!resources->ValueByName(AXObjectName))
+        resources->AddItem(AXObjectName, xObject);
+
+    GSave();
+    if (AClip) {
+        const auto& [clipX, clipY, clipWidth, clipHeight] = *AClip;
+        Rectangle(clipX, clipY, clipWidth, clipHeight);
+        Clip();
+        NewPath();
+    }
+    Concat(AWidth, 0, 0, AHeight, X, Y);
+    const TPdfName* name = xObject->Attributes()->PdfNameByName("Name");
+    ExecuteXObject(name ? std::string_view(name->Value()) : std::string_view(AXObjectName));
+    GRestore();
+}
+
+void TPdfCanvas::DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName)
+{
+    PlaceXObject("DrawXObject", X, Y, AWidth, AHeight, nullptr, AXObjectName);
+}
+
+void TPdfCanvas::DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float ClipX, float ClipY,
+                               float ClipWidth, float ClipHeight, const std::string& AXObjectName)
+{
+    const std::array<float, 4> clip{ClipX, ClipY, ClipWidth, ClipHeight};
+    PlaceXObject("DrawXObjectEx", X, Y, AWidth, AHeight, &clip, AXObjectName);
 }

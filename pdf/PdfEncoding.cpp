@@ -63,14 +63,6 @@ int PdfDocByte(char16_t unit)
     return -1;
 }
 
-bool IsAscii(std::string_view text)
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 // The letter after the backslash of a byte that a literal string escapes, or 0.
 char EscapeOf(char c)
 {

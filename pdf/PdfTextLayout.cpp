@@ -9,20 +9,11 @@
 #include "PdfUtf8.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 #include <map>
 
 namespace {
-
-bool IsAscii(std::string_view text) noexcept
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
 
 // Byte length of the first `count` characters of the UTF-8 text, as MeasureText counts them. It
 // must decode exactly as measuring does, or a line cut to the width MeasureText found would show
@@ -606,42 +597,4 @@ void TPdfCanvas::TextOutRotatedUp(float X, float Y, std::string_view Text)
     SetTextMatrix(0, 1, -1, 0, X, Y);
     ShowText(Text);
     EndText();
-}
-
-// ---------------------------------------------------------------------------------------------
-// XObject placement
-
-void TPdfCanvas::PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight,
-                              const std::array<float, 4>* AClip, const std::string& AXObjectName)
-{
-    TPdfXObject* xObject = FPdfDoc && FPdfDoc->HasDoc() ? FPdfDoc->GetXObject(AXObjectName) : nullptr;
-    if (!xObject)
-        throw EPdfInvalidValue(std::string(Operation) + " --XObject not found: " + AXObjectName);
-    TPdfDictionary* resources = _Page_GetResources(GetPage(), "XObject");
-    if (!resources->ValueByName(AXObjectName))
-        resources->AddItem(AXObjectName, xObject);
-
-    GSave();
-    if (AClip) {
-        const auto& [clipX, clipY, clipWidth, clipHeight] = *AClip;
-        Rectangle(clipX, clipY, clipWidth, clipHeight);
-        Clip();
-        NewPath();
-    }
-    Concat(AWidth, 0, 0, AHeight, X, Y);
-    const TPdfName* name = xObject->Attributes()->PdfNameByName("Name");
-    ExecuteXObject(name ? std::string_view(name->Value()) : std::string_view(AXObjectName));
-    GRestore();
-}
-
-void TPdfCanvas::DrawXObject(float X, float Y, float AWidth, float AHeight, const std::string& AXObjectName)
-{
-    PlaceXObject("DrawXObject", X, Y, AWidth, AHeight, nullptr, AXObjectName);
-}
-
-void TPdfCanvas::DrawXObjectEx(float X, float Y, float AWidth, float AHeight, float ClipX, float ClipY,
-                               float ClipWidth, float ClipHeight, const std::string& AXObjectName)
-{
-    const std::array<float, 4> clip{ClipX, ClipY, ClipWidth, ClipHeight};
-    PlaceXObject("DrawXObjectEx", X, Y, AWidth, AHeight, &clip, AXObjectName);
 }

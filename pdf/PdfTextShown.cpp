@@ -4,18 +4,7 @@
 #include "PdfCanvas.h"
 
 #include "PdfFallbackFonts.h"
-
-namespace {
-
-bool IsAscii(std::string_view text) noexcept
-{
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-} // namespace
+#include "PdfUtf8.h"
 
 std::string TPdfCanvasAttribute::ShownText(std::string_view Text) const
 {

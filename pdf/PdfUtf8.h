@@ -40,3 +40,12 @@ inline TUtf8Char DecodeUtf8Char(std::string_view text, std::size_t i) noexcept
     const bool valid = found == needed && code >= smallest && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
     return {code, next, valid};
 }
+
+// Whether every byte of the text is ASCII, which is then its own WinAnsi and its own composed form.
+inline bool IsAscii(std::string_view text) noexcept
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}

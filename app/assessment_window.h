@@ -156,6 +156,8 @@ private:
         TKeyPressHandler KeyPress;
     };
 
+    // Puts the key filter and a validator of the same characters on the numeric fields.
+    void FilterNumberFields();
     void NumberKeyPress(QChar& key, bool allowPoint);
     bool FilterKeyPress(TKeyPressHandler keyPress, const QString& typed);
     void PutContentInScrollArea();

@@ -1,8 +1,11 @@
 #include "report_texts.h"
 
+#include "assessment_visit.h"
+
 #include "ui_assessment_window.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -80,20 +83,7 @@ QString CaloriesSuffix(bool ACorrected)
 
 QString SpanishDateText(TDateTime AMoment)
 {
-    constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
-    qint64 days = static_cast<qint64>(std::floor(AMoment));
-    // To the minute: the report's date is when the assessment was made, not a timestamp.
-    qint64 ms = std::llround((AMoment - static_cast<double>(days)) * msPerDay);
-    if (ms >= msPerDay) {
-        ++days;
-        ms -= msPerDay;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    const QString text = u"%1/%2/%3"_s.arg(date.day()).arg(date.month()).arg(date.year(), 4, 10, QChar(u'0'));
-    if (ms == 0)
-        return text;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
-    return text + u" %1:%2"_s.arg(time.hour()).arg(time.minute(), 2, 10, QChar(u'0'));
+    return SpanishDateText(MomentOf(AMoment));
 }
 
 QString SpanishDateText(const QDateTime& AMoment)
@@ -105,6 +95,18 @@ QString SpanishDateText(const QDateTime& AMoment)
     if (time == QTime(0, 0))
         return text;
     return text + u" %1:%2"_s.arg(time.hour()).arg(time.minute(), 2, 10, QChar(u'0'));
+}
+
+QString ReportDateText(TDateTime AMoment, const QLocale& ALocale)
+{
+    const QDateTime moment = MomentOf(AMoment);
+    QString text = ALocale.toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() == QTime(0, 0))
+        return text;
+    // The long time format of Qt ends with the time zone, which a date line on paper leaves out.
+    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
+    const QString timeFormat = ALocale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return text + u' ' + ALocale.toString(moment.time(), timeFormat);
 }
 
 QString WithUnit(const QString& AFigure, const QString& AUnit)

@@ -6,6 +6,7 @@
 #include "PdfClock.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,9 @@ QString CaloriesSuffix(bool ACorrected);
 // the time is left out at exactly midnight.
 QString SpanishDateText(TDateTime AMoment);
 QString SpanishDateText(const QDateTime& AMoment);
+// A moment as the original report's date label shows it: the locale's short date, a blank and its
+// long time without the time zone; the time is left out at exactly midnight.
+QString ReportDateText(TDateTime AMoment, const QLocale& ALocale = QLocale::system());
 
 // The report's result lines in the corrected spelling, from the texts the window shows now
 // (`weight` is the current weight as the results write numbers).

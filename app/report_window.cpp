@@ -1,6 +1,7 @@
 #include "report_window.h"
 
 #include "application.h"
+#include "assessment_visit.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "method_panel.h"
@@ -18,19 +19,16 @@
 #include "PReport.h"
 #include "PRReport.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTime>
 
 #include <algorithm>
 #include <cmath>
@@ -473,8 +471,7 @@ QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
 QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate)
 {
     // The visit's day, as " aaaa-mm-dd", so the reports of one patient sort by date.
-    const QString day = ADate ? u" "_s + QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(*ADate))).toString(Qt::ISODate)
-                              : QString();
+    const QString day = ADate ? u" "_s + MomentOf(*ADate).date().toString(Qt::ISODate) : QString();
     // A file name holds at most 255 bytes on the usual file systems; the extension takes 4.
     const qsizetype kBaseBytes = 255 - 4 - day.size();
     QString base;
@@ -519,25 +516,6 @@ QString SaveFailureText(const QString& APath, int AFileError, const QString& ASy
     if (file.exists() ? !file.isWritable() : !QFileInfo(file.absolutePath()).isWritable())
         return u"No se pudo guardar «%1»: no tiene permiso para escribir ahí. Elija otra carpeta."_s.arg(shown);
     return u"No se pudo guardar «%1».\nEl sistema respondió: %2"_s.arg(shown, ASystemReason);
-}
-
-QString ReportDateText(TDateTime AMoment, const QLocale& ALocale)
-{
-    constexpr qint64 msPerDay = 24 * 60 * 60 * 1000;
-    qint64 days = static_cast<qint64>(std::floor(AMoment));
-    qint64 ms = std::llround((AMoment - static_cast<double>(days)) * msPerDay);
-    if (ms >= msPerDay) {
-        ++days;
-        ms -= msPerDay;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    QString text = ALocale.toString(date, QLocale::ShortFormat);
-    if (ms == 0)
-        return text;
-    // The long time format of Qt ends with the time zone, which a date line on paper leaves out.
-    static const QRegularExpression zone(QStringLiteral(R"(\s*\(?t+\)?)"));
-    const QString timeFormat = ALocale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
-    return text + u' ' + ALocale.toString(QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), timeFormat);
 }
 
 namespace {

@@ -167,7 +167,3 @@ QString ProposedReportFileName(const QString& APatientName, std::optional<TDateT
 
 // A save that failed, told in Spanish: what went wrong in the user's terms and the file's name.
 QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason);
-
-// A moment as the report's date label shows it: the locale's short date, a blank and its long
-// time without the time zone; the time is left out at exactly midnight.
-QString ReportDateText(TDateTime AMoment, const QLocale& ALocale = QLocale::system());

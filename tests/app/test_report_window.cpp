@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "report_settings_scope.h"
 #include "find_component.h"
+#include "report_texts.h"
 #include "report_window.h"
 #include "PReport.h"
 

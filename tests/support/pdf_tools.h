@@ -38,6 +38,16 @@ inline ToolResult RunTool(const std::string& command)
     return result;
 }
 
+// Whether an installed font covers the fontconfig language (none named: any text will do); a
+// missing one is a failure of the machine's set-up, said as such.
+inline bool FontInstalledFor(const char* language)
+{
+    if (!language || !RunTool(std::string("fc-list :lang=") + language + " family").Output.empty())
+        return true;
+    ADD_FAILURE() << "no font installed for " << language << " (scripts/setup.sh installs one)";
+    return false;
+}
+
 // Runs a reader that must succeed on the file it is given; its report, for further checks.
 inline ToolResult RunReader(const std::string& command)
 {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -33,6 +34,23 @@ void SetNiceRange(QValueAxis* axis, double min, double max)
     axis->applyNiceNumbers();
 }
 
+// The visit dates' axis, the same on both charts.
+void SetUpTimeAxis(QDateTimeAxis* axis)
+{
+    axis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    axis->setTickCount(6);
+    axis->setTitleText(QStringLiteral("Fecha de la visita"));
+}
+
+void SetUpChart(QChartView* view)
+{
+    view->setRenderHint(QPainter::Antialiasing);
+    QChart* chart = view->chart();
+    chart->setLocalizeNumbers(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+}
+
 } // namespace
 
 std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)
@@ -40,7 +58,7 @@ std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)
     std::vector<TProgressPoint> points;
     points.reserve(static_cast<std::size_t>(visits.size()));
     for (const TVisitSummary& visit : visits)
-        points.push_back({visit.Moment, visit.Weight, visit.Bmi, visit.BmiClassText, visit.Thermogenesis});
+        points.push_back({visit.Moment, visit.Weight, visit.Bmi, visit.BmiClassText, visit.Thermogenesis, visit.Waist});
     return points;
 }
 
@@ -48,16 +66,10 @@ TProgressChartView::TProgressChartView(QWidget* parent)
     : QChartView(parent), FTimeAxis(new QDateTimeAxis), FWeightAxis(new QValueAxis), FBmiAxis(new QValueAxis)
 {
     setObjectName(QStringLiteral("ProgressChart"));
-    setRenderHint(QPainter::Antialiasing);
     setMinimumHeight(260);
+    SetUpChart(this);
     QChart* chart = this->chart();
-    chart->setLocalizeNumbers(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setMargins(QMargins(4, 4, 4, 4));
-
-    FTimeAxis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    FTimeAxis->setTickCount(6);
-    FTimeAxis->setTitleText(QStringLiteral("Fecha de la visita"));
+    SetUpTimeAxis(FTimeAxis);
     FWeightAxis->setTitleText(QStringLiteral("Peso (kg)"));
     FWeightAxis->setLabelFormat(QStringLiteral("%.4g"));
     FBmiAxis->setTitleText(QStringLiteral("IMC"));
@@ -142,4 +154,50 @@ void TProgressChartView::AddBands(qreal timeLo, qreal timeHi)
         area->attachAxis(FBmiAxis);
         FBands.append(area);
     }
+}
+
+TWaistChartView::TWaistChartView(QWidget* parent)
+    : QChartView(parent), FTimeAxis(new QDateTimeAxis), FWaistAxis(new QValueAxis),
+      FWaist(SeriesLine(QStringLiteral("Cintura (cm)"), PROGRESS_WAIST_COLOR, Qt::SolidLine))
+{
+    setObjectName(QStringLiteral("WaistChart"));
+    setMinimumHeight(170);
+    SetUpChart(this);
+    QChart* chart = this->chart();
+    // The axis names it; a legend of one line would only take room.
+    chart->legend()->hide();
+    SetUpTimeAxis(FTimeAxis);
+    FWaistAxis->setTitleText(QStringLiteral("Cintura (cm)"));
+    FWaistAxis->setLabelFormat(QStringLiteral("%.4g"));
+    chart->addAxis(FTimeAxis, Qt::AlignBottom);
+    chart->addAxis(FWaistAxis, Qt::AlignLeft);
+    chart->addSeries(FWaist);
+    FWaist->attachAxis(FTimeAxis);
+    FWaist->attachAxis(FWaistAxis);
+}
+
+void TWaistChartView::SetPoints(std::vector<TProgressPoint> points)
+{
+    FWaist->clear();
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
+    std::erase_if(points, [](const TProgressPoint& p) {
+        return !p.Moment.isValid() || !std::isfinite(p.Weight) || !std::isfinite(p.Bmi);
+    });
+    if (!ChartsWaist(points))
+        return;
+    // The dates of every visit, as the weight's chart above has them, so the two line up.
+    const auto [timeLo, timeHi] = ProgressTimeRange(points.front().Moment, points.back().Moment);
+    FTimeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo)),
+                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeHi)));
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const TProgressPoint& p : points) {
+        if (!p.Waist || !std::isfinite(*p.Waist))
+            continue;
+        FWaist->append(static_cast<qreal>(p.Moment.toMSecsSinceEpoch()), *p.Waist);
+        lo = std::min(lo, *p.Waist);
+        hi = std::max(hi, *p.Waist);
+    }
+    SetNiceRange(FWaistAxis, lo - 1, hi + 1);
 }

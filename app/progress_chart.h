@@ -1,5 +1,6 @@
 // A patient's progress on screen: weight and body-mass index over the visit dates, with the BMI
-// classes shaded behind them, in the colours of the report's progress page.
+// classes shaded behind them, and the waist on a chart of its own under them, in the colours of
+// the report's progress page.
 #pragma once
 
 #include "PRProgressChart.h"
@@ -45,4 +46,24 @@ private:
     QLineSeries* FWeight = nullptr;
     QLineSeries* FBmi = nullptr;
     QList<QAreaSeries*> FBands;
+};
+
+// The waist over the visit dates, on the same dates as the weight's chart; empty unless two
+// visits or more have a waist (ChartsWaist), and then the window hides it.
+class TWaistChartView : public QChartView {
+    Q_OBJECT
+public:
+    explicit TWaistChartView(QWidget* parent = nullptr);
+
+    // The visits to show, in any order.
+    void SetPoints(std::vector<TProgressPoint> points);
+
+    QLineSeries* WaistSeries() const { return FWaist; }
+    QDateTimeAxis* TimeAxis() const { return FTimeAxis; }
+    QValueAxis* WaistAxis() const { return FWaistAxis; }
+
+private:
+    QDateTimeAxis* FTimeAxis;
+    QValueAxis* FWaistAxis;
+    QLineSeries* FWaist;
 };

@@ -51,6 +51,9 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     ui->setupUi(this);
     FProgressChart = new TProgressChartView(ui->ChartArea);
     ui->ChartArea->layout()->addWidget(FProgressChart);
+    FWaistChart = new TWaistChartView(ui->ChartArea);
+    ui->ChartArea->layout()->addWidget(FWaistChart);
+    FWaistChart->hide();
     FGrowthChart = new TGrowthChartView(ui->ChartArea);
     ui->ChartArea->layout()->addWidget(FGrowthChart);
     FGrowthChart->hide();
@@ -163,6 +166,7 @@ void TRegisterWindow::ShowChildGrowth(const std::optional<TChildGrowth>& growth)
         FGrowthChart->SetGrowth(*growth);
     FGrowthChart->setVisible(growth.has_value());
     FProgressChart->setVisible(!growth);
+    FWaistChart->setVisible(!growth && ChartsWaist(FProgressChart->Points()));
 }
 
 void TRegisterWindow::ShowVisits()
@@ -173,12 +177,15 @@ void TRegisterWindow::ShowVisits()
     ui->VisitTable->setRowCount(0);
     FVisits.clear();
     FProgressChart->SetPoints({});
+    FWaistChart->SetPoints({});
+    FWaistChart->hide();
     // The list is filled before it is shown, so a failing read leaves it empty rather than stale.
     QList<TVisitSummary> visits;
     if (patient)
         visits = FSession.Register().Visits(patient->Id);
     FVisits = visits;
     FProgressChart->SetPoints(ProgressPoints(FVisits));
+    FWaistChart->SetPoints(ProgressPoints(FVisits));
     ShowChildGrowth(patient ? ChildGrowth(*patient, FVisits, QLocale::system()) : std::nullopt);
     ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
     int row = 0;

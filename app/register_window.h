@@ -16,6 +16,7 @@ class TRegisterSession;
 class TGrowthChartView;
 struct TChildGrowth;
 class TProgressChartView;
+class TWaistChartView;
 
 class TRegisterWindow : public QWidget {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     TProgressChartView* ProgressChart() const { return FProgressChart; }
     // A child's BMI-for-age, shown in the progress chart's place for a patient under 19.
     TGrowthChartView* GrowthChart() const { return FGrowthChart; }
+    TWaistChartView* WaistChart() const { return FWaistChart; }
 
     // The patient whose visits are listed, and the visit chosen in the list.
     std::optional<qint64> CurrentPatientId() const;
@@ -88,5 +90,6 @@ private:
     qint64 FShownPatient = 0;
     TProgressChartView* FProgressChart = nullptr;
     TGrowthChartView* FGrowthChart = nullptr;
+    TWaistChartView* FWaistChart = nullptr;
     bool FCentred = false;
 };

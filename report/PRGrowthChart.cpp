@@ -17,8 +17,8 @@ constexpr TPdfColor kGridColor = ProgressColor(210, 210, 210);
 constexpr TPdfColor kRowShade = ProgressColor(240, 240, 240);
 constexpr TPdfColor kChildColor = PROGRESS_WEIGHT_COLOR;
 
-constexpr const char* kRegularFont = "Arial";
-constexpr const char* kBoldFont = "Arial-Bold";
+constexpr const char* kRegularFont = PROGRESS_REGULAR_FONT;
+constexpr const char* kBoldFont = PROGRESS_BOLD_FONT;
 constexpr float kSmallSize = 8;
 constexpr float kTableSize = 9;
 constexpr float kRowPitch = 13;

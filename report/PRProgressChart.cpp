@@ -1,17 +1,12 @@
 #include "PRProgressChart.h"
 
-#include "PRCanvas.h"
-#include "PRItems.h"
 #include "PdfDoc.h"
-#include "PdfErrors.h"
-
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <optional>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -24,15 +19,14 @@ constexpr TPdfColor kRowShade = ProgressColor(240, 240, 240);
 constexpr TPdfColor kWeightColor = PROGRESS_WEIGHT_COLOR;
 constexpr TPdfColor kBmiColor = PROGRESS_BMI_COLOR;
 
-constexpr const char* kRegularFont = "Arial";
-constexpr const char* kBoldFont = "Arial-Bold";
+constexpr TPdfColor kWaistColor = PROGRESS_WAIST_COLOR;
+
+constexpr const char* kRegularFont = PROGRESS_REGULAR_FONT;
+constexpr const char* kBoldFont = PROGRESS_BOLD_FONT;
 constexpr float kSmallSize = 8;  // legend and axes
 constexpr float kTableSize = 9;
 constexpr float kRowPitch = 13;
 constexpr float kSeriesWidth = 1.5f;
-// The BMI line is dashed, so the two lines stay apart on a page printed in grey.
-constexpr float kDashOn = 4;
-constexpr float kDashOff = 2;
 // Both value axes have this many intervals, so their ticks share the grid lines.
 constexpr int kIntervals = 5;
 
@@ -131,11 +125,16 @@ public:
         FLayout.Shapes.push_back({TProgressChartLayout::skStroke, std::move(points), color, width, dashed, closed});
     }
 
-    // The marks of the two series: squares for the weight, diamonds for the BMI.
+    // The marks of the series: squares for the weight, diamonds for the BMI.
     void WeightMark(QPointF p) { FillRect(p - QPointF(2, 2), p + QPointF(2, 2), kWeightColor); }
     void BmiMark(QPointF p)
     {
         FillPolygon({p + QPointF(0, -3), p + QPointF(3, 0), p + QPointF(0, 3), p + QPointF(-3, 0)}, kBmiColor);
+    }
+    // Triangles for the waist.
+    void WaistMark(QPointF p)
+    {
+        FillPolygon({p + QPointF(0, -3.5), p + QPointF(3.5, 2.5), p + QPointF(-3.5, 2.5)}, kWaistColor);
     }
 
 private:
@@ -148,8 +147,13 @@ bool Charted(const TProgressPoint& point)
     return point.Moment.isValid() && std::isfinite(point.Weight) && std::isfinite(point.Bmi);
 }
 
+bool WaistCharted(const TProgressPoint& point)
+{
+    return Charted(point) && point.Waist && std::isfinite(*point.Waist);
+}
+
 // The legend's entries flow left to right and wrap; returns the bottom of the last row.
-float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width)
+float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width, bool waist)
 {
     struct TEntry {
         std::string Label;
@@ -164,6 +168,12 @@ float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width)
                            b.Stroke({{x, y}, {x + 16, y}}, kBmiColor, kSeriesWidth, true);
                            b.BmiMark({x + 8, y});
                        }});
+    if (waist) {
+        entries.push_back({"Cintura (cm)", [&b](float x, float y) {
+                               b.Stroke({{x, y}, {x + 16, y}}, kWaistColor, kSeriesWidth);
+                               b.WaistMark({x + 8, y});
+                           }});
+    }
     for (const TBmiBand& band : BMI_BANDS) {
         entries.push_back({BmiBandLabel(band, locale).toStdString(), [&b, color = band.Color](float x, float y) {
                                b.FillRect({x + 3, y - 4}, {x + 13, y + 4}, color);
@@ -191,16 +201,20 @@ float LayoutLegend(TLayoutBuilder& b, const QLocale& locale, float width)
 void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vector<TProgressPoint>& points,
                  const QLocale& locale, float width, float height)
 {
-    std::vector<const TProgressPoint*> charted;
-    for (const TProgressPoint& point : points)
+    std::vector<const TProgressPoint*> charted, waisted;
+    for (const TProgressPoint& point : points) {
         if (Charted(point))
             charted.push_back(&point);
+        if (WaistCharted(point))
+            waisted.push_back(&point);
+    }
     if (charted.empty()) {
         b.Text("No hay visitas que mostrar.", 0, 12, kTableSize, false, kNoteInk);
         return;
     }
+    const bool waist = waisted.size() > 1;
 
-    const float legendBottom = LayoutLegend(b, locale, width);
+    const float legendBottom = LayoutLegend(b, locale, width, waist);
 
     auto [weightMin, weightMax] = std::minmax_element(charted.begin(), charted.end(),
                                                       [](auto* l, auto* r) { return l->Weight < r->Weight; });
@@ -208,11 +222,17 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
         std::minmax_element(charted.begin(), charted.end(), [](auto* l, auto* r) { return l->Bmi < r->Bmi; });
     const TAxis weightAxis = NiceAxis((*weightMin)->Weight - 1, (*weightMax)->Weight + 1);
     const TAxis bmiAxis = NiceAxis((*bmiMin)->Bmi - 1.5, (*bmiMax)->Bmi + 1.5);
+    TAxis waistAxis;
+    if (waist) {
+        auto [waistMin, waistMax] = std::minmax_element(waisted.begin(), waisted.end(),
+                                                        [](auto* l, auto* r) { return *l->Waist < *r->Waist; });
+        waistAxis = NiceAxis(*(*waistMin)->Waist - 1, *(*waistMax)->Waist + 1);
+    }
 
     // Visits are kept oldest first.
     const auto [timeLo, timeHi] = ProgressTimeRange(charted.front()->Moment, charted.back()->Moment);
 
-    std::vector<std::string> leftLabels, rightLabels;
+    std::vector<std::string> leftLabels, rightLabels, waistLabels;
     float leftWidth = b.TextWidth("kg", kSmallSize);
     float rightWidth = b.TextWidth("IMC", kSmallSize);
     for (int tick = 0; tick <= kIntervals; ++tick) {
@@ -220,19 +240,35 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
         rightLabels.push_back(FormatNumber(locale, bmiAxis.Value(tick), bmiAxis.Decimals).toStdString());
         leftWidth = std::max(leftWidth, b.TextWidth(leftLabels.back(), kSmallSize));
         rightWidth = std::max(rightWidth, b.TextWidth(rightLabels.back(), kSmallSize));
+        if (waist) {
+            waistLabels.push_back(FormatNumber(locale, waistAxis.Value(tick), waistAxis.Decimals).toStdString());
+            leftWidth = std::max(leftWidth, b.TextWidth(waistLabels.back(), kSmallSize));
+        }
     }
-    const QRectF plot(QPointF(std::ceil(leftWidth) + 6, legendBottom + 20),
-                      QPointF(width - std::ceil(rightWidth) - 6, height - 16));
-    if (plot.width() < 40 || plot.height() < 40)
+    // The waist's plot takes the bottom of the chart, under the weight's, on the same dates: a
+    // third of the height at most, with room above it for its unit.
+    constexpr float waistGap = 22;
+    const float plotsTop = legendBottom + 20;
+    const float plotsBottom = height - 16;
+    const float waistHeight = waist ? std::min(96.0f, (plotsBottom - plotsTop - waistGap) / 3) : 0;
+    const QRectF plot(QPointF(std::ceil(leftWidth) + 6, plotsTop),
+                      QPointF(width - std::ceil(rightWidth) - 6, waist ? plotsBottom - waistHeight - waistGap : plotsBottom));
+    if (plot.width() < 40 || plot.height() < 40 || (waist && waistHeight < 40))
         return; // no room for a chart; the legend alone says what would be there
     layout.PlotRect = plot;
+    const QRectF waistPlot = waist ? QRectF(QPointF(plot.left(), plotsBottom - waistHeight), QPointF(plot.right(), plotsBottom))
+                                   : QRectF();
+    layout.WaistPlotRect = waistPlot;
+    // The dates stand under the lowest plot.
+    const double datesBaseline = (waist ? waistPlot.bottom() : plot.bottom()) + 12;
 
     auto xOf = [&](const QDateTime& moment) {
         return plot.left() + (static_cast<double>(moment.toMSecsSinceEpoch()) - timeLo) / (timeHi - timeLo) * plot.width();
     };
-    auto yOf = [&](const TAxis& axis, double value) {
-        return plot.bottom() - (value - axis.Lo) / (axis.Hi() - axis.Lo) * plot.height();
+    auto yIn = [](const QRectF& area, const TAxis& axis, double value) {
+        return area.bottom() - (value - axis.Lo) / (axis.Hi() - axis.Lo) * area.height();
     };
+    auto yOf = [&](const TAxis& axis, double value) { return yIn(plot, axis, value); };
 
     for (const TBmiBand& band : BMI_BANDS) {
         const double from = std::max(band.From, bmiAxis.Lo);
@@ -244,13 +280,16 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
     // Grid, frame and ticks. The time axis has evenly spaced ticks, as the screen's chart.
     const double tickTime = (timeHi - timeLo) / kIntervals;
     const bool withTime = tickTime < kMsPerDay;
-    for (int tick = 1; tick < kIntervals; ++tick) {
-        const double y = plot.bottom() - plot.height() * tick / kIntervals;
-        const double x = plot.left() + plot.width() * tick / kIntervals;
-        b.Stroke({{plot.left(), y}, {plot.right(), y}}, kGridColor, 0.5f);
-        b.Stroke({{x, plot.top()}, {x, plot.bottom()}}, kGridColor, 0.5f);
-    }
-    b.Stroke({plot.topLeft(), plot.topRight(), plot.bottomRight(), plot.bottomLeft()}, kInk, 0.75f, false, true);
+    auto grid = [&b](const QRectF& area) {
+        for (int tick = 1; tick < kIntervals; ++tick) {
+            const double y = area.bottom() - area.height() * tick / kIntervals;
+            const double x = area.left() + area.width() * tick / kIntervals;
+            b.Stroke({{area.left(), y}, {area.right(), y}}, kGridColor, 0.5f);
+            b.Stroke({{x, area.top()}, {x, area.bottom()}}, kGridColor, 0.5f);
+        }
+        b.Stroke({area.topLeft(), area.topRight(), area.bottomRight(), area.bottomLeft()}, kInk, 0.75f, false, true);
+    };
+    grid(plot);
     for (int tick = 0; tick <= kIntervals; ++tick) {
         const double y = plot.bottom() - plot.height() * tick / kIntervals;
         const double x = plot.left() + plot.width() * tick / kIntervals;
@@ -263,7 +302,7 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
         QString label = locale.toString(moment.date(), QLocale::ShortFormat);
         if (withTime)
             label += u' ' + moment.time().toString(u"HH:mm"_s);
-        b.TextCentred(label.toStdString(), x, plot.bottom() + 12, kSmallSize, width);
+        b.TextCentred(label.toStdString(), x, datesBaseline, kSmallSize, width);
     }
     b.Text("kg", 0, legendBottom + 12, kSmallSize, true, kWeightColor);
     b.TextRight("IMC", width, legendBottom + 12, kSmallSize, true, kBmiColor);
@@ -281,6 +320,24 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
         b.WeightMark(p);
     for (const QPointF& p : bmiLine)
         b.BmiMark(p);
+
+    if (!waist)
+        return;
+    grid(waistPlot);
+    for (int tick = 0; tick <= kIntervals; ++tick) {
+        const double y = waistPlot.bottom() - waistPlot.height() * tick / kIntervals;
+        const double x = waistPlot.left() + waistPlot.width() * tick / kIntervals;
+        b.Stroke({{waistPlot.left() - 3, y}, {waistPlot.left(), y}}, kInk, 0.75f);
+        b.Stroke({{x, waistPlot.bottom()}, {x, waistPlot.bottom() + 3}}, kInk, 0.75f);
+        b.TextRight(waistLabels[tick], waistPlot.left() - 5, y + 3, kSmallSize);
+    }
+    b.Text("Cintura (cm)", 0, waistPlot.top() - 8, kSmallSize, true, kWaistColor);
+    std::vector<QPointF> waistLine;
+    for (const TProgressPoint* point : waisted)
+        waistLine.emplace_back(xOf(point->Moment), yIn(waistPlot, waistAxis, *point->Waist));
+    b.Stroke(waistLine, kWaistColor, kSeriesWidth);
+    for (const QPointF& p : waistLine)
+        b.WaistMark(p);
 }
 
 // The table of visits from `top` down to `bottom`: a header and one row per visit, the most
@@ -294,11 +351,23 @@ int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, co
         float Right;
         bool AlignRight;
     };
-    static constexpr TColumn columns[] = {
+    static constexpr TColumn plainColumns[] = {
         {"Fecha", 0.0f, 0.25f, false},           {"Peso (kg)", 0.27f, 0.40f, true},
         {"IMC", 0.42f, 0.52f, true},             {"Categoría", 0.56f, 0.78f, false},
         {"Calorías diarias", 0.80f, 1.0f, true},
     };
+    // With a waist measured at any of the visits, its column stands after the BMI.
+    static constexpr TColumn waistColumns[] = {
+        {"Fecha", 0.0f, 0.22f, false},     {"Peso (kg)", 0.23f, 0.34f, true},
+        {"IMC", 0.35f, 0.43f, true},       {"Cintura (cm)", 0.45f, 0.59f, true},
+        {"Categoría", 0.62f, 0.80f, false}, {"Calorías diarias", 0.81f, 1.0f, true},
+    };
+    const bool withWaist = std::any_of(points.begin(), points.end(),
+                                       [](const TProgressPoint& p) { return p.Waist && std::isfinite(*p.Waist); });
+    const std::span<const TColumn> columns = withWaist ? std::span<const TColumn>(waistColumns)
+                                                       : std::span<const TColumn>(plainColumns);
+    const TColumn& categoryColumn = columns[columns.size() - 2];
+    const TColumn& caloriesColumn = columns.back();
     const float rowsTop = top + 14;
     const int room = static_cast<int>(std::floor((bottom - rowsTop) / kRowPitch));
     if (points.empty() || room < 1)
@@ -328,8 +397,10 @@ int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, co
         cell(date.toStdString(), columns[0], baseline, false);
         cell(FormatNumber(locale, point.Weight, 2).toStdString(), columns[1], baseline, false);
         cell(FormatNumber(locale, point.Bmi, 2).toStdString(), columns[2], baseline, false);
-        cell(point.Category.toStdString(), columns[3], baseline, false);
-        cell(FormatNumber(locale, point.Calories, 0).toStdString(), columns[4], baseline, false);
+        if (withWaist && point.Waist && std::isfinite(*point.Waist))
+            cell(FormatNumber(locale, *point.Waist, 1).toStdString(), columns[3], baseline, false);
+        cell(point.Category.toStdString(), categoryColumn, baseline, false);
+        cell(FormatNumber(locale, point.Calories, 0).toStdString(), caloriesColumn, baseline, false);
     }
     if (!allFit) {
         const QString note = u"Se muestran las %1 visitas más recientes de %2."_s.arg(listed).arg(points.size());
@@ -351,6 +422,11 @@ QString BmiBandLabel(const TBmiBand& band, const QLocale& locale)
     else
         range = FormatNumber(locale, band.From, 1) + u"–"_s + FormatNumber(locale, band.To, 1);
     return QString::fromUtf8(band.Name) + u" ("_s + range + u')';
+}
+
+bool ChartsWaist(const std::vector<TProgressPoint>& points)
+{
+    return std::count_if(points.begin(), points.end(), WaistCharted) > 1;
 }
 
 std::pair<double, double> ProgressTimeRange(const QDateTime& first, const QDateTime& last)
@@ -395,138 +471,9 @@ TProgressChartLayout TPRProgressChart::Layout(TPdfCanvas* AMeasure) const
     TProgressChartLayout layout;
     TLayoutBuilder builder(AMeasure, layout);
     const float w = static_cast<float>(width());
-    const float chartHeight = static_cast<float>(std::min(FChartHeight, height()));
+    const int growth = ChartsWaist(FPoints) ? WAIST_GROWTH : 0;
+    const float chartHeight = static_cast<float>(std::min(FChartHeight + growth, height()));
     LayoutChart(builder, layout, FPoints, FLocale, w, chartHeight);
     layout.TableRows = LayoutTable(builder, FPoints, FLocale, w, chartHeight + 12, static_cast<float>(height()));
     return layout;
-}
-
-TPdfCanvas* TPRProgressChart::MeasuringCanvas(const char* AOperation) const
-{
-    TPdfDoc* doc = GetInternalDoc();
-    if (!doc)
-        throw EPdfInvalidOperation(std::string(AOperation) + " --the chart is not on a page.");
-    return doc->GetCanvas();
-}
-
-void TPRProgressChart::Print(TPRCanvas* ACanvas, const TRect& ARect)
-{
-    TPdfCanvas* canvas = ACanvas->RequirePdfCanvas("Print");
-    const TProgressChartLayout layout = Layout(MeasuringCanvas("Print"));
-    const TPRPage* page = GetPage();
-    const double h = page ? page->height() : canvas->GetPageHeight();
-    auto x = [&](const QPointF& p) { return static_cast<float>(ARect.Left + p.x()); };
-    auto y = [&](const QPointF& p) { return static_cast<float>(h - ARect.Top - p.y()); };
-
-    // Line width, dash and colours are graphics state: set inside q ... Q, they do not reach
-    // the items printed after the chart. The text state is kept by the canvas, so the texts go
-    // after Q.
-    std::optional<TPdfColor> fill, stroke;
-    float lineWidth = 1; // a page's starting values
-    bool dashed = false;
-    canvas->GSave();
-    for (const TProgressChartLayout::TShape& shape : layout.Shapes) {
-        if (shape.Kind == TProgressChartLayout::skStroke) {
-            if (stroke != shape.Color)
-                canvas->SetRGBStrokeColor(*(stroke = shape.Color));
-            if (lineWidth != shape.LineWidth)
-                canvas->SetLineWidth(lineWidth = shape.LineWidth);
-            if (dashed != shape.Dashed) {
-                if ((dashed = shape.Dashed))
-                    canvas->SetDash({kDashOn, kDashOff}, 0);
-                else
-                    canvas->SetDash({}, 0);
-            }
-        } else if (fill != shape.Color) {
-            canvas->SetRGBFillColor(*(fill = shape.Color));
-        }
-        const std::vector<QPointF>& p = shape.Points;
-        if (shape.Kind == TProgressChartLayout::skFillRect) {
-            canvas->Rectangle(x(p[0]), y(p[1]), static_cast<float>(p[1].x() - p[0].x()),
-                              static_cast<float>(p[1].y() - p[0].y()));
-            canvas->Fill();
-            continue;
-        }
-        canvas->MoveTo(x(p[0]), y(p[0]));
-        for (std::size_t i = 1; i < p.size(); ++i)
-            canvas->LineTo(x(p[i]), y(p[i]));
-        if (shape.Kind == TProgressChartLayout::skFillPolygon || shape.Closed)
-            canvas->ClosePath();
-        if (shape.Kind == TProgressChartLayout::skFillPolygon)
-            canvas->Fill();
-        else
-            canvas->Stroke();
-    }
-    canvas->GRestore();
-
-    canvas->SetCharSpace(0);
-    canvas->SetWordSpace(0);
-    fill.reset();
-    for (const TProgressChartLayout::TText& text : layout.Texts) {
-        canvas->SetFont(text.Bold ? kBoldFont : kRegularFont, text.FontSize);
-        if (fill != text.Color)
-            canvas->SetRGBFillColor(*(fill = text.Color));
-        canvas->BeginText();
-        canvas->MoveTextPoint(static_cast<float>(ARect.Left) + text.X,
-                              static_cast<float>(h - ARect.Top) - text.Baseline);
-        canvas->ShowText(text.Text);
-        canvas->EndText();
-    }
-}
-
-void TPRProgressChart::PaintContent(QPainter& Canvas)
-{
-    TPdfDoc* doc = GetInternalDoc();
-    if (!doc)
-        return;
-    TPdfCanvas* measure = doc->GetCanvas();
-    const TProgressChartLayout layout = Layout(measure);
-
-    Canvas.setRenderHint(QPainter::Antialiasing);
-    for (const TProgressChartLayout::TShape& shape : layout.Shapes) {
-        const QColor color = PRColor(static_cast<std::uint32_t>(shape.Color));
-        const QPolygonF points(QList<QPointF>(shape.Points.begin(), shape.Points.end()));
-        switch (shape.Kind) {
-        case TProgressChartLayout::skFillRect:
-            Canvas.fillRect(QRectF(points[0], points[1]), color);
-            break;
-        case TProgressChartLayout::skFillPolygon:
-            Canvas.setPen(Qt::NoPen);
-            Canvas.setBrush(color);
-            Canvas.drawPolygon(points);
-            break;
-        case TProgressChartLayout::skStroke: {
-            // Butt caps and mitred joins, as a PDF page starts with.
-            QPen pen(color, shape.LineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-            if (shape.Dashed)
-                pen.setDashPattern({kDashOn / shape.LineWidth, kDashOff / shape.LineWidth});
-            Canvas.setPen(pen);
-            Canvas.setBrush(Qt::NoBrush);
-            if (shape.Closed)
-                Canvas.drawPolygon(points);
-            else
-                Canvas.drawPolyline(points);
-            break;
-        }
-        }
-    }
-
-    // The screen font draws the glyphs where the PDF metrics put them, as the labels do, sized
-    // so that one unit of the painter is one point whatever the device's resolution.
-    const QPaintDevice* device = Canvas.device();
-    const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    for (const TProgressChartLayout::TText& text : layout.Texts) {
-        QFont font(QString::fromLatin1(ITEM_FONT_NAMES[fnArial]));
-        font.setPointSizeF(text.FontSize * 72 / dpi);
-        font.setBold(text.Bold);
-        Canvas.setFont(font);
-        Canvas.setPen(PRColor(static_cast<std::uint32_t>(text.Color)));
-        measure->SetFont(text.Bold ? kBoldFont : kRegularFont, text.FontSize);
-        // A character that no font of the PDF has shows as the "?" the page gets.
-        const QString s = QString::fromStdString(measure->ShownText(text.Text));
-        const std::vector<double> positions = TPRCustomLabel::GlyphPositions(measure, s, 0);
-        std::size_t index = 0;
-        for (const char32_t c : s.toUcs4())
-            Canvas.drawText(QPointF(text.X + positions[index++], text.Baseline), QString::fromUcs4(&c, 1));
-    }
 }

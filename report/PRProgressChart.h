@@ -1,5 +1,6 @@
 // A patient's progress over visits: weight and body-mass index over the visit dates, the BMI
-// class bands shaded behind them, and a table of the visits. Printed as vector drawing and
+// class bands shaded behind them, the waist below them once two visits have one, and a table of
+// the visits. Printed as vector drawing and
 // previewed on screen from one computed layout.
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,14 @@ constexpr TPdfColor ProgressColor(int r, int g, int b) { return (b << 16) | (g <
 
 inline constexpr TPdfColor PROGRESS_WEIGHT_COLOR = ProgressColor(31, 119, 180);
 inline constexpr TPdfColor PROGRESS_BMI_COLOR = ProgressColor(200, 55, 45);
+inline constexpr TPdfColor PROGRESS_WAIST_COLOR = ProgressColor(46, 139, 87);
+
+// The charts' fonts on paper, and the dash of the BMI line, which stays apart from the weight's
+// on a page printed in grey.
+inline constexpr const char* PROGRESS_REGULAR_FONT = "Arial";
+inline constexpr const char* PROGRESS_BOLD_FONT = "Arial-Bold";
+inline constexpr float PROGRESS_DASH_ON = 4;
+inline constexpr float PROGRESS_DASH_OFF = 2;
 
 // The adult WHO classes of the body-mass index, as the charts shade them.
 struct TBmiBand {
@@ -51,7 +61,11 @@ struct TProgressPoint {
     double Bmi = 0;
     QString Category;    // the BMI class as the assessment showed it
     double Calories = 0; // daily calories
+    std::optional<double> Waist; // cm, when measured
 };
+
+// Two visits or more with a waist: the charts draw it, on a plot of its own under the weight's.
+bool ChartsWaist(const std::vector<TProgressPoint>& points);
 
 // Everything the item draws, in item coordinates: points, origin top left, y downwards. The
 // shapes are drawn first, in order, then the texts.
@@ -76,6 +90,7 @@ struct TProgressChartLayout {
     };
 
     QRectF PlotRect;       // the frame of the chart; empty when there is nothing to chart
+    QRectF WaistPlotRect;  // the frame of the waist's plot under it; empty without one
     int TableRows = 0;     // visits listed in the table
     std::vector<TShape> Shapes;
     std::vector<TText> Texts;
@@ -86,6 +101,8 @@ class TPRProgressChart : public TPRItem {
     Q_PROPERTY(int ChartHeight READ ChartHeight WRITE SetChartHeight)
 
 public:
+    static constexpr int WAIST_GROWTH = 80;
+
     explicit TPRProgressChart(QWidget* AOwner = nullptr);
 
     const std::vector<TProgressPoint>& Points() const { return FPoints; }
@@ -94,8 +111,8 @@ public:
     // Dates and numbers are written in this locale's way (the system's by default).
     const QLocale& Locale() const { return FLocale; }
     void SetLocale(const QLocale& Value);
-    // Height of the chart; the table of visits takes the rest of the item. Negative values
-    // are ignored.
+    // Height of the chart; the table of visits takes the rest of the item. With the waist's plot
+    // the chart is WAIST_GROWTH higher. Negative values are ignored.
     int ChartHeight() const { return FChartHeight; }
     void SetChartHeight(int Value);
 

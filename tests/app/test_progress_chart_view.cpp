@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
-TProgressPoint Visit(int day, int month, double weight, double bmi)
+TProgressPoint Visit(int day, int month, double weight, double bmi, std::optional<double> waist = std::nullopt)
 {
-    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString(), 2000};
+    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString(), 2000, waist};
 }
 
 // Given out of order, as nothing promises otherwise.
@@ -116,4 +118,32 @@ TEST(ProgressChartView, RenderedChartShowsTheBandsAndTheWeightLine)
             EXPECT_LT(pixels, 500) << band.Name;
     }
     EXPECT_GT(CountPixels(shot, PRColor(PROGRESS_WEIGHT_COLOR).rgb()), 100);
+}
+
+TEST(ProgressChartView, TheWaistHasAChartOfItsOwnOnTheWeightsDates)
+{
+    // Out of order; the first visit has no waist, the last one's is not a number.
+    const std::vector<TProgressPoint> visits = {Visit(10, 3, 74, 25.61, 88), Visit(6, 1, 70, 24.22),
+                                                Visit(3, 2, 72, 24.91, 86.5), Visit(24, 3, 73, 25.26, std::nan("")),
+                                                Visit(17, 3, 73, 25.26, 87)};
+    TProgressChartView weight;
+    weight.SetPoints(visits);
+    TWaistChartView waist;
+    waist.resize(700, 200);
+    waist.SetPoints(visits);
+    EXPECT_EQ(waist.WaistSeries()->points(),
+              QList<QPointF>({{At(3, 2), 86.5}, {At(10, 3), 88}, {At(17, 3), 87}}));
+    EXPECT_EQ(waist.WaistSeries()->name(), QStringLiteral("Cintura (cm)"));
+    EXPECT_EQ(waist.WaistAxis()->titleText(), QStringLiteral("Cintura (cm)"));
+    EXPECT_LE(waist.WaistAxis()->min(), 85.5);
+    EXPECT_GE(waist.WaistAxis()->max(), 89);
+    // Every visit's dates, as the weight's chart has them, so the two charts line up.
+    EXPECT_EQ(waist.TimeAxis()->min(), weight.TimeAxis()->min());
+    EXPECT_EQ(waist.TimeAxis()->max(), weight.TimeAxis()->max());
+    const QImage shot = waist.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(CountPixels(shot, PRColor(PROGRESS_WAIST_COLOR).rgb()), 100);
+
+    // One waist is no curve.
+    waist.SetPoints({Visit(6, 1, 70, 24.22, 84), Visit(3, 2, 72, 24.91)});
+    EXPECT_EQ(waist.WaistSeries()->count(), 0);
 }

@@ -5,6 +5,7 @@
 #include "register_window_fixture.h"
 #include "progress_chart.h"
 
+#include <QDateTimeAxis>
 #include <QLineSeries>
 
 namespace {
@@ -322,6 +323,45 @@ TEST_F(RegisterWindow, ProgressChartFollowsTheChosenPatientAndItsVisits)
     EXPECT_TRUE(weights().isEmpty());
     EXPECT_EQ(chart->chart()->title(), u"No hay visitas que mostrar."_s);
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
+{
+    const qint64 jose = AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    Find<QListWidget>(window, "PatientList")->setCurrentRow(0);
+    TWaistChartView* waist = window->WaistChart();
+    ASSERT_TRUE(window->ChartArea()->isAncestorOf(waist));
+    EXPECT_FALSE(waist->isVisibleTo(window));
+
+    // Visits saved in the assessment window with a waist, a week apart; the second one as a new
+    // visit rather than an update of the first.
+    ChoiceAnswer = 1;
+    Assessment later = kWorkedExample;
+    later.Name = u"José Pérez"_s;
+    const QDateTime first(QDate(2026, 3, 10), QTime(9, 30));
+    for (const auto& [days, kg, cm] : {std::tuple{0, u"78"_s, u"96"_s}, std::tuple{7, u"77"_s, u"94.5"_s}}) {
+        SetClock(first.addDays(days));
+        later.Weight = kg;
+        Enter(later);
+        In("WaistEdit")->setText(Local(cm));
+        Click("SaveVisitButton");
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        EXPECT_EQ(waist->isVisibleTo(window), days > 0) << days;
+    }
+    ASSERT_EQ(Register().Visits(jose).size(), 4);
+    EXPECT_EQ(waist->WaistSeries()->points(),
+              QList<QPointF>({{static_cast<qreal>(first.toMSecsSinceEpoch()), 96},
+                              {static_cast<qreal>(first.addDays(7).toMSecsSinceEpoch()), 94.5}}));
+    EXPECT_EQ(waist->TimeAxis()->min(), window->ProgressChart()->TimeAxis()->min());
+    EXPECT_EQ(waist->TimeAxis()->max(), window->ProgressChart()->TimeAxis()->max());
+
+    // Another patient without waists hides it again.
+    AddPatient(u"Josefa Ruiz"_s, {}, {61, 60});
+    Find<QLineEdit>(window, "SearchEdit")->setText(u"josefa"_s);
+    Find<QListWidget>(window, "PatientList")->setCurrentRow(0);
+    EXPECT_FALSE(waist->isVisibleTo(window));
 }
 
 TEST_F(RegisterWindow, ReportOfAPatientWithVisitsEndsWithTheProgressPage)

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <optional>
 
 using ::testing::HasSubstr;
 
@@ -15,9 +16,10 @@ namespace {
 
 const QLocale Spanish(QLocale::Spanish, QLocale::Spain);
 
-TProgressPoint Visit(int day, int month, double weight, double bmi, const char* category, double calories)
+TProgressPoint Visit(int day, int month, double weight, double bmi, const char* category, double calories,
+                     std::optional<double> waist = std::nullopt)
 {
-    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString::fromUtf8(category), calories};
+    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString::fromUtf8(category), calories, waist};
 }
 
 // Three visits of a patient 170 cm tall: weights 70 to 74 kg, BMI from normal into overweight.
@@ -205,7 +207,7 @@ TEST(ProgressChart, TableListsTheMostRecentVisitsThatFit)
     std::vector<TProgressPoint> visits;
     for (int i = 0; i < 40; ++i)
         visits.push_back({QDateTime(QDate(2024, 1, 1).addDays(7 * i), QTime(10, 0)), 80 - 0.25 * i,
-                          27.68 - 0.09 * i, QStringLiteral("Sobrepeso"), 2200});
+                          27.68 - 0.09 * i, QStringLiteral("Sobrepeso"), 2200, std::nullopt});
     ChartPage p(visits);
     const TProgressChartLayout layout = p.Layout();
     // Rows of 13 from 326 down to 518: room for 14, the last of them taken by the note.
@@ -232,11 +234,15 @@ TEST(ProgressChart, FewOrOddVisitsGiveAFiniteDrawing)
     };
     const Case cases[] = {
         {"none", {}, 0, 0},
-        {"one", {{moment, 60, 22, "Peso normal", 1900}}, 1, 1},
-        {"same moment and values", {{moment, 60, 22, "", 1900}, {moment, 60, 22, "", 1900}}, 2, 2},
+        {"one", {{moment, 60, 22, "Peso normal", 1900, 80}}, 1, 1},
+        {"same moment and values", {{moment, 60, 22, "", 1900, 80}, {moment, 60, 22, "", 1900, 80}}, 2, 2},
         {"a weight that is not a number",
-         {{moment, 60, 22, "", 1900}, {moment.addDays(1), std::nan(""), 22, "", 1900}},
+         {{moment, 60, 22, "", 1900, 80}, {moment.addDays(1), std::nan(""), 22, "", 1900, 81}},
          1,
+         2},
+        {"a waist that is not a number",
+         {{moment, 60, 22, "", 1900, 80}, {moment.addDays(1), 61, 22.3, "", 1900, std::nan("")}},
+         2,
          2},
     };
     for (const Case& c : cases) {
@@ -343,4 +349,126 @@ TEST(ProgressChart, WholeFileReadsBackInEveryReader)
         for (const int shift : {0, 8, 16})
             EXPECT_NEAR((pixel >> shift) & 0xFF, (colour >> shift) & 0xFF, 1) << point.x() << "," << point.y();
     }
+}
+
+// Three visits with waists 84, 86.5 and 88 cm, oldest first, as the assessment stores them.
+std::vector<TProgressPoint> ThreeVisitsWithWaist()
+{
+    return {Visit(10, 3, 74, 25.61, "Sobrepeso", 2410.4, 88), Visit(6, 1, 70, 24.22, "Peso normal", 2301.25, 84),
+            Visit(3, 2, 72, 24.91, "Peso normal", 2355, 86.5)};
+}
+
+TEST(ProgressChart, TheWaistHasAPlotOfItsOwnUnderTheWeightOnTheSameDates)
+{
+    ChartPage p(ThreeVisitsWithWaist());
+    const TProgressChartLayout layout = p.Layout();
+    const QRectF plot = layout.PlotRect;
+    const QRectF waist = layout.WaistPlotRect;
+    ASSERT_FALSE(plot.isEmpty());
+    ASSERT_FALSE(waist.isEmpty());
+    // The chart grows from 300 to 380 for it. The legend takes two rows (to 24), the plots start
+    // 20 below; the waist's is 96 high down to 380 - 16 = 364, and 22 under the weight's.
+    EXPECT_DOUBLE_EQ(plot.top(), 44);
+    EXPECT_DOUBLE_EQ(waist.bottom(), 364);
+    EXPECT_DOUBLE_EQ(waist.top(), 268);
+    EXPECT_DOUBLE_EQ(plot.bottom(), 246);
+    EXPECT_DOUBLE_EQ(waist.left(), plot.left());
+    EXPECT_DOUBLE_EQ(waist.right(), plot.right());
+
+    // Waists 84..88 padded by a centimetre: 82..92 in steps of 2, labelled on the left. The
+    // dates stand under the waist's plot only, the table's header 12 below the chart.
+    ExpectAnchors(p, layout,
+                  {
+                      {"92", true, waist.left() - 5, waist.top() + 3},
+                      {"82", true, waist.left() - 5, waist.bottom() + 3},
+                      // The legend's entry after "Peso (kg)" and "IMC": 20 + 34.232 + 14 + 20 + 14.664
+                      // + 14, and its swatch's 20.
+                      {"Cintura (cm)", false, 136.896, 8},
+                      {"Fecha", false, 0, 402},
+                      {"86,5", true, 0.59 * 584, 429},
+                      {"Peso normal", false, 0.62f * 584, 416},
+                      {"2410", true, 584, 442},
+                  });
+    int waistTitles = 0, dates = 0;
+    for (const auto& text : layout.Texts) {
+        waistTitles += text.Text == "Cintura (cm)" && text.Bold && text.Color == PROGRESS_WAIST_COLOR &&
+                       text.X == 0 && text.Baseline == waist.top() - 8;
+        if (text.Text.find('/') != std::string::npos && text.Baseline < 380) {
+            EXPECT_EQ(text.Baseline, waist.bottom() + 12) << text.Text;
+            ++dates;
+        }
+    }
+    EXPECT_EQ(waistTitles, 1);
+    EXPECT_EQ(dates, 6); // one under each tick
+
+    // Triangles on the waist's plot under the weight's squares, one solid line through them.
+    std::vector<QPointF> waists, weights;
+    for (const QPointF& m : Marks(layout, PROGRESS_WAIST_COLOR))
+        if (waist.contains(m))
+            waists.push_back(m);
+    for (const QPointF& m : Marks(layout, PROGRESS_WEIGHT_COLOR))
+        if (plot.contains(m))
+            weights.push_back(m);
+    ASSERT_EQ(waists.size(), 3u);
+    ASSERT_EQ(weights.size(), 3u);
+    const double cm[] = {84, 86.5, 88};
+    for (int i = 0; i < 3; ++i) {
+        // A triangle's centroid lies a sixth of a point below its point's (3.5 up, 2.5 down).
+        EXPECT_NEAR(waists[i].y(), 364 - (cm[i] - 82) / 10 * 96 + 0.5, 1e-6) << i;
+        EXPECT_NEAR(waists[i].x(), weights[i].x(), 1e-6) << i;
+    }
+    int waistLines = 0;
+    for (const auto& shape : layout.Shapes)
+        waistLines += shape.Kind == TProgressChartLayout::skStroke && shape.Color == PROGRESS_WAIST_COLOR &&
+                      shape.Points.size() == 3 && !shape.Dashed;
+    EXPECT_EQ(waistLines, 1);
+    EXPECT_EQ(layout.TableRows, 3);
+}
+
+TEST(ProgressChart, OneWaistIsListedButNotCharted)
+{
+    std::vector<TProgressPoint> visits = ThreeVisitsWithWaist();
+    visits[0].Waist.reset();
+    visits[2].Waist = std::nan("");
+    ChartPage p(visits);
+    const TProgressChartLayout layout = p.Layout();
+    EXPECT_TRUE(layout.WaistPlotRect.isEmpty());
+    // The chart keeps its 300: the table's header at 322, the one waist in its column.
+    ExpectAnchors(p, layout, {{"Cintura (cm)", true, 0.59 * 584, 322}, {"84", true, 0.59 * 584, 336}});
+    for (const auto& text : layout.Texts)
+        EXPECT_NE(text.Text, "86,5");
+    for (const QPointF& m : Marks(layout, PROGRESS_WAIST_COLOR))
+        ADD_FAILURE() << "a waist mark at " << m.x() << "," << m.y();
+}
+
+TEST(ProgressChart, TheWaistPrintsAsVectorsAndReadsBack)
+{
+    ChartPage p(ThreeVisitsWithWaist());
+    const TProgressChartLayout layout = p.Layout();
+    PrintedDocument pdf;
+    pdf.Print(p.page);
+    pdf.SaveAndCheck("progress_chart_waist.pdf");
+    for (const char* text : {"Cintura (cm)", "86,5", "92", "82"})
+        EXPECT_THAT(pdf.Text(), HasSubstr(text));
+    const std::string content(pdf.Doc().GetCanvas()->Contents()->Stream().View());
+    EXPECT_THAT(content, HasSubstr("0.18 0.55 0.34 RG\n")); // the waist's line
+    const ToolResult images = RunTool("pdfimages -list '" + pdf.Path() + "'");
+    EXPECT_EQ(CountOf(images.Output, "\n"), 2) << images.Output;
+
+    // MuPDF draws the waist's marks where the layout put them, in the waist's colour.
+    const std::string png = TestFile("progress_chart_waist.png");
+    const ToolResult draw = RunTool("mutool draw -q -r 72 -o '" + png + "' '" + pdf.Path() + "' 1");
+    ASSERT_EQ(draw.ExitCode, 0) << draw.Output;
+    const QImage rendered(QString::fromStdString(png));
+    int onPlot = 0;
+    for (const QPointF& mark : Marks(layout, PROGRESS_WAIST_COLOR)) {
+        if (!layout.WaistPlotRect.contains(mark))
+            continue;
+        ++onPlot;
+        const QRgb pixel = rendered.pixel(kChartOnPage + mark.toPoint());
+        EXPECT_NEAR(qRed(pixel), 46, 2);
+        EXPECT_NEAR(qGreen(pixel), 139, 2);
+        EXPECT_NEAR(qBlue(pixel), 87, 2);
+    }
+    EXPECT_EQ(onPlot, 3);
 }

@@ -11,9 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace {
 
-// The column's width beside the designed 566 pixels.
+// The column's width beside the designed 566 pixels, at least: wider when its controls need
+// it, as the method box does for the longest method's whole name.
 constexpr int kPanelWidth = 300;
 
 void SetLabel(QLabel* label, const QString& text)
@@ -31,8 +34,9 @@ TMethodPanel* AttachMethodPanel(TForm1& form)
 {
     const int designedWidth = form.width();
     auto* panel = new TMethodPanel(&form);
-    panel->setGeometry(designedWidth, 36, kPanelWidth, form.height() - 36);
-    form.resize(designedWidth + kPanelWidth, form.height());
+    const int width = std::max(kPanelWidth, panel->sizeHint().width());
+    panel->setGeometry(designedWidth, 36, width, form.height() - 36);
+    form.resize(designedWidth + width, form.height());
     return panel;
 }
 

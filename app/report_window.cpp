@@ -405,69 +405,6 @@ void TForm2::showEvent(QShowEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Composition
 
-void AddTextPages(TForm2& AReport, const QStringList& AParagraphs)
-{
-    TPRText* text = AReport.Controls().PRText1;
-    const QStringList lines = text->WrapLines(AParagraphs);
-    const auto blank = [](const QString& line) {
-        return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 32; });
-    };
-    qsizetype used = lines.size();
-    while (used > 0 && blank(lines[used - 1]))
-        --used;
-    const qsizetype perPage = text->LinesThatFit();
-    qsizetype start = 0;
-    do {
-        // The last page also takes the blank lines at the end, which print nothing.
-        const qsizetype count = used - start > perPage ? perPage : lines.size() - start;
-        AReport.AddPage([text, pageLines = lines.mid(start, count)](bool AShown) {
-            if (AShown)
-                text->SetLines(pageLines);
-            text->SetPrintable(AShown);
-        });
-        start += count;
-    } while (start < used);
-}
-
-QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
-{
-    constexpr float kFloorSize = 9;
-    // Blank room kept between the name and the date.
-    constexpr int kGap = 8;
-    TPRLabel& label = *AReport.PRLabel2;
-    TPRText& block = *AReport.PRText2;
-    label.SetCaption(ACaption);
-    const int room = AReport.PRLabel3->x() - label.x() - kGap;
-    for (float size = label.FontSize(); size >= kFloorSize; --size) {
-        label.SetFontSize(size);
-        if (label.GetTextWidth() <= static_cast<float>(room))
-            return {};
-    }
-
-    label.SetCaption(QString());
-    block.setGeometry(label.x(), label.y(), room, block.height());
-    QStringList lines = block.WrapLines({ACaption});
-    QStringList body;
-    if (const int holds = block.LinesThatFit(); lines.size() > holds) {
-        lines = lines.mid(0, holds);
-        QString& last = lines.last();
-        const auto withEllipsis = [&last] {
-            QString shown = last;
-            while (!shown.isEmpty() && shown.back() == u' ')
-                shown.chop(1);
-            return shown + u'…';
-        };
-        while (!last.isEmpty() && block.WrapLines({withEllipsis()}).size() > 1) {
-            last.chop(last.size() >= 2 && last.back().isLowSurrogate() ? 2 : 1);
-        }
-        last = withEllipsis();
-        body = {ACaption, u" "_s};
-    }
-    block.SetLines(lines);
-    block.SetPrintable(true);
-    return body;
-}
-
 QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate)
 {
     // The visit's day, as " aaaa-mm-dd", so the reports of one patient sort by date.
@@ -587,9 +524,14 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
     r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text(), reportDate));
     body += settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
-    body += AForm.MethodPanel().ReportLines();
+    QList<qsizetype> headings;
+    if (const QStringList method = AForm.MethodPanel().ReportLines(); !method.isEmpty()) {
+        // Its first line, "Método y medidas", heads the section.
+        headings << body.size();
+        body += method;
+    }
     body += AForm.MemoLines();
-    AddTextPages(*report, body);
+    AddTextPages(*report, body, headings);
     if (const std::optional<qint64> patient = AForm.RegisterPatientId())
         AddPatientProgressPage(*report, AForm.RegisterSession().Register(), *patient, AForm.OpenedVisitMoment());
 

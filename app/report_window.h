@@ -151,8 +151,10 @@ extern QPointer<TForm2> Form2;
 TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment = std::nullopt);
 
 // The report's text pages: the paragraphs wrapped to PRText1's width and cut into runs of the
-// lines it holds, one page each (at least one page). Blank lines at the end make no page.
-void AddTextPages(TForm2& AReport, const QStringList& AParagraphs);
+// lines it holds, one page each (at least one page). Blank lines at the end make no page. The
+// paragraphs at AHeadings (indices into AParagraphs) are headings: their first line prints in
+// bold.
+void AddTextPages(TForm2& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings = {});
 
 // Fits "Nombre del Paciente: <name>" into the room left of the date: the label's own size if it
 // fits, else smaller down to a floor size, else on up to the lines the name block holds at that

@@ -190,8 +190,11 @@ protected:
 TEST_F(AssessmentWindow, DefaultsAfterStart)
 {
     EXPECT_EQ(Form->windowTitle(), "Orvanta — nueva valoración");
-    // The designed 566 x 680 and the method column of 300 beside it.
-    EXPECT_EQ(Form->size(), QSize(866, 680));
+    // The designed 566 x 680 and the method column beside it: 300 at least, more when the
+    // font needs it for the longest method's name.
+    EXPECT_EQ(Form->height(), 680);
+    EXPECT_GE(Form->width(), 866);
+    EXPECT_EQ(Form->findChild<QWidget*>(QStringLiteral("MethodPanel"))->geometry(), QRect(566, 36, Form->width() - 566, 644));
     EXPECT_EQ(ui().Edit1->text(), "");
     EXPECT_EQ(ui().Edit2->text(), "0");
     EXPECT_EQ(ui().Edit3->text(), "0");

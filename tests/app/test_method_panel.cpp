@@ -7,15 +7,22 @@
 #include "method_panel.h"
 #include "report_window.h"
 #include "PReport.h"
+#include "pdf_tools.h"
+#include "pdf_word_boxes.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -178,8 +185,9 @@ TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
 
     TForm2* report = ComposeReport(*Form);
     const QStringList lines = report->findChild<TPRText*>(u"PRText1"_s)->GetLines();
+    // The heading stands on a bold label of its own over the block's line, which is blank.
     const QStringList expected = {
-        u"Método y medidas"_s,
+        QString(),
         u"Método: Mifflin-St Jeor (1990) (Am J Clin Nutr 1990;51:241-7)"_s,
         Local(u"Energía en reposo: 1289 kcal/día     PAL: 1.40     Energía total: 1805 kcal/día"_s),
         u"Objetivo: mantener el peso: 1805 kcal/día"_s,
@@ -187,9 +195,13 @@ TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
         Local(u"Cintura: 80.0 cm (normal)"_s),
         Local(u"Cintura/estatura: 0.50 (riesgo aumentado)"_s),
     };
-    const qsizetype at = lines.indexOf(expected.front());
+    const qsizetype at = lines.indexOf(expected[1]) - 1;
     ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.mid(at, expected.size()), expected) << lines.join(u'\n').toStdString();
+    const auto* heading = report->findChild<TPRLabel*>(u"PRHeading1"_s);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->Caption(), u"Método y medidas"_s);
+    EXPECT_TRUE(heading->FontBold());
 
     // A new window with the program's method shows the visit as it was chosen and measured.
     ChooseMethod(emDesign);
@@ -208,6 +220,125 @@ TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
     EnterWorkedExample(plain);
     ASSERT_TRUE(plain.CalculateCurrent());
     EXPECT_TRUE(plain.MethodPanel().ReportLines().isEmpty());
+}
+
+// Every method's whole name shows in the closed box and in its list, the longest one included.
+TEST_F(MethodPanel, TheMethodBoxShowsEveryNameWhole)
+{
+    Form->show();
+    auto* combo = Find<QComboBox>("MethodCombo");
+    const QFontMetrics metrics(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        // The style's own frame and arrow around the text, as the box paints itself.
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.currentText = combo->currentText();
+        const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, combo);
+        const int needed = metrics.horizontalAdvance(combo->itemText(i));
+        widest = std::max(widest, needed);
+        EXPECT_GE(field.width(), needed) << combo->itemText(i).toStdString();
+        EXPECT_GE(combo->width(), combo->sizeHint().width()) << combo->itemText(i).toStdString();
+    }
+    EXPECT_EQ(combo->itemText(emDesign), u"Factorial sobre peso ideal (programa)"_s);
+    EXPECT_EQ(widest, metrics.horizontalAdvance(combo->itemText(emDesign)));
+    // And the box lies inside the method's column, which stands beside the designed controls.
+    const auto* panel = Find<QWidget>("MethodPanel");
+    const QRect inPanel(combo->mapTo(panel, QPoint(0, 0)), combo->size());
+    EXPECT_LE(inPanel.right(), panel->width());
+    EXPECT_GE(panel->x(), 566);
+
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+    combo->hidePopup();
+    combo->setCurrentIndex(emDesign);
+}
+
+// The report saved as a PDF file: the section's heading in the bold font on the body's line
+// grid, and no section at all for the program's method without goal or measures.
+TEST_F(MethodPanel, TheSavedReportHeadsTheSectionInBold)
+{
+    const std::filesystem::path folder = std::filesystem::path(ORVANTA_TEST_TMP) / "method_report";
+    std::filesystem::create_directories(folder);
+    auto save = [&](TForm1& form, const char* name) {
+        const std::filesystem::path file = folder / name;
+        std::filesystem::remove(file);
+        Dialogs().GetSaveFileName = [file](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(file.string());
+        };
+        Dialogs().Ask = [](QWidget*, const QString&) { return true; }; // the 90 % split
+        TForm2* report = ComposeReport(form);
+        report->Button1Click();
+        EXPECT_TRUE(std::filesystem::exists(file)) << name;
+        EXPECT_EQ(RunTool("qpdf --check '" + file.string() + "'").ExitCode, 0) << name;
+        return file;
+    };
+
+    EnterWorkedExample(*Form);
+    ChooseMethod(emMifflinStJeor);
+    Find<QLineEdit>("WaistEdit")->setText(u"84"_s);
+    ASSERT_TRUE(Form->CalculateCurrent());
+    const std::filesystem::path withSection = save(*Form, "mifflin.pdf");
+    // MuPDF's structured text names the font of every line.
+    const std::string stext = RunTool("mutool draw -q -F stext -o - '" + withSection.string() + "' 1").Output;
+    const auto fontOf = [&stext](const std::string& start) {
+        // The line's characters, one <char c="…"/> each, under the <font name="…"> they print in.
+        std::string text;
+        std::string font;
+        static const std::regex item(R"re(<font name="([^"]+)"|<char [^>]*c="([^"]*)"|</line>)re");
+        std::string lineFont;
+        for (auto it = std::sregex_iterator(stext.begin(), stext.end(), item); it != std::sregex_iterator(); ++it) {
+            if ((*it)[1].matched) {
+                font = (*it)[1];
+            } else if ((*it)[2].matched) {
+                if (text.empty())
+                    lineFont = font;
+                // Letters beyond ASCII come as character references ("&#xe9;").
+                const std::string c = (*it)[2];
+                if (c.rfind("&#x", 0) == 0)
+                    text += QString(QChar(std::stoi(c.substr(3), nullptr, 16))).toStdString();
+                else
+                    text += c == "&amp;" ? std::string("&") : c;
+            } else {
+                if (text.rfind(start, 0) == 0)
+                    return lineFont;
+                text.clear();
+            }
+        }
+        return std::string("(no line ") + start + ")";
+    };
+    EXPECT_EQ(fontOf("Método y medidas"), "Helvetica-Bold");
+    EXPECT_EQ(fontOf("Método: Mifflin-St Jeor"), "Helvetica");
+    EXPECT_EQ(fontOf("Cintura: 84"), "Helvetica");
+    const std::string fonts = RunTool("pdffonts '" + withSection.string() + "'").Output;
+    EXPECT_NE(fonts.find("Helvetica-Bold"), std::string::npos) << fonts;
+    // On the body's grid: 14 points above the method's line, at the same left edge.
+    const std::vector<WordBox> words = WordBoxes(withSection, 1);
+    const auto box = [&words](const QString& first, const QString& second) {
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].Text == first && words[i + 1].Text == second)
+                return words[i].Box;
+        ADD_FAILURE() << first.toStdString() << " " << second.toStdString();
+        return QRectF();
+    };
+    const QRectF heading = box(u"Método"_s, u"y"_s);
+    const QRectF method = box(u"Método:"_s, u"Mifflin-St"_s);
+    EXPECT_NEAR(heading.left(), method.left(), 0.01);
+    EXPECT_NEAR(method.bottom() - heading.bottom(), 14, 0.5);
+
+    ChooseMethod(emDesign); // remembered for the next window
+    TForm1 plain;
+    EnterWorkedExample(plain);
+    ASSERT_TRUE(plain.CalculateCurrent());
+    const std::filesystem::path without = save(plain, "programa.pdf");
+    const std::string text = RunTool("pdftotext '" + without.string() + "' -").Output;
+    EXPECT_EQ(text.find("Método y medidas"), std::string::npos) << text;
+    EXPECT_NE(text.find("Peso ideal"), std::string::npos) << text;
 }
 
 } // namespace

@@ -32,10 +32,6 @@ void TForm1::AddPatientPanel()
     FPatientPanel = new TPatientPanel(this);
     FPatientPanel->move(kPanelPlace);
     FPatientPanel->lower();
-    // Typed in the order a record is read: name, birth date, record number, then the body.
-    setTabOrder(ui->Edit1, FPatientPanel->BirthDateEdit());
-    setTabOrder(FPatientPanel->BirthDateEdit(), FPatientPanel->RecordNumberEdit());
-    setTabOrder(FPatientPanel->RecordNumberEdit(), ui->Edit2);
 
     connect(FPatientPanel, &TPatientPanel::BirthDateChanged, this, [this] { AgeFromBirthDate(); });
     connect(ui->Edit3, &QLineEdit::textEdited, this, [this] { FAgeFromBirthDate = false; });

@@ -37,7 +37,7 @@ QString ShortMoment(const QDateTime& moment)
 
 void TForm1::AddSessionControls()
 {
-    // Left of "&PDF" in the row of commands, last in the tab order.
+    // Left of "&PDF" in the row of commands, after them in the tab order.
     auto* newButton = new QPushButton(u"Nue&va valoración"_s, this);
     newButton->setObjectName(u"NewAssessmentButton"_s);
     newButton->setGeometry(16, 648, 120, 25);
@@ -45,7 +45,6 @@ void TForm1::AddSessionControls()
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { NewAssessmentClick(); }));
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(shortcut, &QShortcut::activated, this, Guarded([this] { NewAssessmentClick(); }));
-    setTabOrder(ui->PatientsButton, newButton);
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::UpdateTitle);
 

@@ -6,12 +6,14 @@
 #include "dialogs.h"
 #include "help_texts.h"
 #include "method_panel.h"
+#include "patient_panel.h"
 #include "register_session.h"
 #include "register_window.h"
 #include "report_settings.h"
 #include "report_settings_dialog.h"
 #include "report_texts.h"
 #include "report_window.h"
+#include "window_flow.h"
 #include "ui_assessment_window.h"
 #include "window_placement.h"
 
@@ -132,6 +134,7 @@ TForm1::TForm1(QWidget* parent)
     connect(FMethodPanel, &TMethodPanel::ChoiceChanged, this, &TForm1::InputsChanged);
 
     AddClinicCommands();
+    SetTabChain();
     FormCreate();
     MarkSaved();
 }
@@ -140,13 +143,8 @@ void TForm1::PutContentInScrollArea()
 {
     // The designed 566 x 680 do not fit every screen (a laptop at 200 % has 640 x 512 to give), so
     // the controls sit on a page that scrolls once the window is smaller than the design.
-    // Moving a widget to another parent drops it from the tab order: the designed order is kept
-    // here and set again below.
-    QList<QWidget*> tabOrder;
-    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (w->focusPolicy() & Qt::TabFocus)
-            tabOrder << w;
-    }
+    // Moving a widget to another parent drops it from the tab order: SetTabChain sets it once
+    // every control is in place.
     const QList<QWidget*> designed = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     auto* scroll = new QScrollArea(this);
     auto* page = new QWidget(scroll);
@@ -166,8 +164,6 @@ void TForm1::PutContentInScrollArea()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
-    for (qsizetype i = 1; i < tabOrder.size(); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     // Whichever way a control gets the focus (Tab, a caption's access key, a click on the frame
     // of an invalid field), the page scrolls to show all of it.
@@ -177,6 +173,25 @@ void TForm1::PutContentInScrollArea()
         const QRect rect(now->mapTo(page, QPoint(0, 0)), now->size());
         scroll->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4, rect.height() / 2 + 4);
     });
+}
+
+void TForm1::SetTabChain()
+{
+    // The page as it is read: the patient, the body, the choices and the method column, then
+    // "&Calcular" on what was typed; the split and its command, the notes, and the commands that
+    // hand the assessment on; the settings and the guide last.
+    QList<QWidget*> chain = {ui->Edit1};
+    chain << FPatientPanel->Inputs();
+    chain << QList<QWidget*>{ui->Edit2,        ui->Edit3,        ui->Edit4,        ui->Edit8,
+                             ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
+                             ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
+                             ui->RadioButton9};
+    chain << FMethodPanel->Inputs();
+    chain << QList<QWidget*>{ui->Button1,         ui->Edit5, ui->Edit6, ui->Edit7, ui->Button2, ui->Memo1,
+                             ui->Button3,         ui->SaveVisitButton, ui->PatientsButton};
+    for (const char* name : {"NewAssessmentButton", "SettingsButton", "HelpButton"})
+        chain << findChild<QWidget*>(QLatin1StringView(name));
+    ChainTabOrder(chain);
 }
 
 TForm1::~TForm1() = default;

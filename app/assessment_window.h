@@ -161,6 +161,8 @@ private:
     void NumberKeyPress(QChar& key, bool allowPoint);
     bool FilterKeyPress(TKeyPressHandler keyPress, const QString& typed);
     void PutContentInScrollArea();
+    // Tab goes through the window in reading order (window_flow.h).
+    void SetTabChain();
     // "Configuración…" and its key.
     void AddClinicCommands();
     void FitOnScreen();

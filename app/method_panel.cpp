@@ -266,6 +266,11 @@ void TMethodPanel::SetDefaultPal(double pal)
     FPal->setPlaceholderText(Fixed(pal, 2));
 }
 
+QList<QWidget*> TMethodPanel::Inputs() const
+{
+    return {FMethod, FPal, FGoal, FAdjustment, FWaist, FHip, FBodyFat};
+}
+
 QLineEdit* TMethodPanel::FieldOf(TMethodField field) const
 {
     switch (field) {

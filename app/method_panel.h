@@ -39,6 +39,8 @@ public:
     void SetDefaultPal(double pal);
 
     QLineEdit* FieldOf(TMethodField field) const;
+    // The inputs in the order they are read, top to bottom: the window's tab chain takes them so.
+    QList<QWidget*> Inputs() const;
     // Frames the field with a red marker beneath it, like the window's own fields.
     void ShowInvalidMarker(TMethodField field);
     void HideInvalidMarker();

@@ -62,8 +62,12 @@ TPatientPanel::TPatientPanel(QWidget* parent)
     FRecordNumber->setAccessibleName(u"Expediente"_s);
     FRecordNumber->setToolTip(u"Número de expediente del paciente, si tiene."_s);
 
-    setTabOrder(FBirthDate, FRecordNumber);
     connect(FBirthDate, &QLineEdit::textChanged, this, &TPatientPanel::BirthDateChanged);
+}
+
+QList<QWidget*> TPatientPanel::Inputs() const
+{
+    return {FBirthDate, FRecordNumber};
 }
 
 QString TPatientPanel::RecordNumber() const

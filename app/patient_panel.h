@@ -31,6 +31,8 @@ public:
 
     QLineEdit* BirthDateEdit() const { return FBirthDate; }
     QLineEdit* RecordNumberEdit() const { return FRecordNumber; }
+    // The inputs in the order a record is read: the window's tab chain takes them so.
+    QList<QWidget*> Inputs() const;
 
     // The record number as typed, without surrounding blanks; empty when none.
     QString RecordNumber() const;

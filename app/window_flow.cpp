@@ -34,3 +34,9 @@ void ShowFieldNote(QLineEdit* AField, const QString& AText)
     QObject::connect(AField, &QLineEdit::textChanged, note, hide, Qt::SingleShotConnection);
     QObject::connect(qApp, &QApplication::focusChanged, note, hide, Qt::SingleShotConnection);
 }
+
+void ChainTabOrder(const QList<QWidget*>& AOrder)
+{
+    for (qsizetype i = 1; i < AOrder.size(); ++i)
+        QWidget::setTabOrder(AOrder[i - 1], AOrder[i]);
+}

@@ -311,16 +311,19 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
 
 TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
 {
-    // The tab chain from the patient name on, skipping widgets that take no tab focus.
-    const QStringList expected = {"Edit1",        "BirthDateEdit", "RecordNumberEdit",
-                                  "Edit2",        "Edit3",        "Edit4",        "Edit8",
-                                  "RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4", "RadioButton5",
-                                  "RadioButton6", "RadioButton7", "RadioButton8", "RadioButton9", "Edit5",
-                                  "Edit6",        "Edit7",        "Button2",      "Memo1",        "Button3",
-                                  "Button1",      "SaveVisitButton", "PatientsButton", "NewAssessmentButton", "MethodCombo",
-                                  "PalEdit",      "GoalCombo",    "AdjustmentEdit", "WaistEdit", "HipEdit",
-                                  "BodyFatEdit",  "SettingsButton", "HelpButton"};
-    QStringList chain;
+    // The tab chain from the patient name on, skipping widgets that take no tab focus: the page
+    // as it is read, with "&Calcular" right after the last input, then the split, the notes and
+    // the commands that hand the assessment on.
+    const QStringList expected = {"Edit1",        "BirthDateEdit",  "RecordNumberEdit", "Edit2",
+                                  "Edit3",        "Edit4",          "Edit8",            "RadioButton1",
+                                  "RadioButton2", "RadioButton3",   "RadioButton4",     "RadioButton5",
+                                  "RadioButton6", "RadioButton7",   "RadioButton8",     "RadioButton9",
+                                  "MethodCombo",  "PalEdit",        "GoalCombo",        "AdjustmentEdit",
+                                  "WaistEdit",    "HipEdit",        "BodyFatEdit",      "Button1",
+                                  "Edit5",        "Edit6",          "Edit7",            "Button2",
+                                  "Memo1",        "Button3",        "SaveVisitButton",  "PatientsButton",
+                                  "NewAssessmentButton", "SettingsButton", "HelpButton"};
+    QStringList chain, back;
     QWidget* w = ui().Edit1;
     do {
         if (w->focusPolicy() & Qt::TabFocus)
@@ -328,6 +331,14 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
         w = w->nextInFocusChain();
     } while (w != ui().Edit1 && chain.size() < 40);
     EXPECT_EQ(chain, expected) << chain.join(u' ').toStdString();
+    // Shift+Tab goes the same way back.
+    w = ui().Edit1;
+    do {
+        w = w->previousInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus)
+            back.prepend(w->objectName());
+    } while (w != ui().Edit1 && back.size() < 40);
+    EXPECT_EQ(back, expected) << back.join(u' ').toStdString();
 
     EXPECT_EQ(ui().Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
     EXPECT_EQ(ui().Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));

@@ -55,10 +55,10 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
     } while (QApplication::focusWidget() != first && reached.size() < 40);
     // Tab stops at the checked button of each group, as in any window.
     EXPECT_EQ(reached.join(u' ').toStdString(), "Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
-                                                "RadioButton1 RadioButton3 RadioButton6 Edit5 Edit6 Edit7 Button2 "
-                                                "Memo1 Button3 Button1 SaveVisitButton PatientsButton NewAssessmentButton "
-                                                "MethodCombo PalEdit GoalCombo WaistEdit HipEdit BodyFatEdit "
-                                                "SettingsButton HelpButton");
+                                                "RadioButton1 RadioButton3 RadioButton6 MethodCombo PalEdit "
+                                                "GoalCombo WaistEdit HipEdit BodyFatEdit Button1 Edit5 Edit6 Edit7 "
+                                                "Button2 Memo1 Button3 SaveVisitButton PatientsButton "
+                                                "NewAssessmentButton SettingsButton HelpButton");
     // The method column beside the design is wider than the screen: the page scrolls sideways too.
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
 

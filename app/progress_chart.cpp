@@ -37,7 +37,8 @@ void SetNiceRange(QValueAxis* axis, double min, double max)
 // The visit dates' axis, the same on both charts.
 void SetUpTimeAxis(QDateTimeAxis* axis)
 {
-    axis->setFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The year in four digits, whatever the session's locale, as the report writes dates.
+    axis->setFormat(QStringLiteral("d/M/yyyy"));
     axis->setTickCount(6);
     axis->setTitleText(QStringLiteral("Fecha de la visita"));
 }

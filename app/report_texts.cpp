@@ -4,6 +4,8 @@
 
 #include "ui_assessment_window.h"
 
+#include "PRDates.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
@@ -88,13 +90,7 @@ QString SpanishDateText(TDateTime AMoment)
 
 QString SpanishDateText(const QDateTime& AMoment)
 {
-    const QDateTime local = AMoment.toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
-    QString text = u"%1/%2/%3"_s.arg(date.day()).arg(date.month()).arg(date.year(), 4, 10, QChar(u'0'));
-    if (time == QTime(0, 0))
-        return text;
-    return text + u" %1:%2"_s.arg(time.hour()).arg(time.minute(), 2, 10, QChar(u'0'));
+    return SpanishDateTime(AMoment);
 }
 
 QString ReportDateText(TDateTime AMoment, const QLocale& ALocale)

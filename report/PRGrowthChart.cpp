@@ -1,5 +1,7 @@
 #include "PRGrowthChart.h"
 
+#include "PRDates.h"
+
 #include "PdfCanvas.h"
 
 #include <algorithm>
@@ -249,7 +251,7 @@ int LayoutTable(TBuilder& b, const std::vector<TGrowthVisit>& visits, const QLoc
         if (row % 2 == 1)
             b.FillRect({0, rowTop}, {width, rowTop + kRowPitch}, kRowShade);
         const float baseline = rowTop + 10;
-        cell(locale.toString(visit.Moment.date(), QLocale::ShortFormat), columns[0], baseline, false);
+        cell(SpanishDate(visit.Moment.date()), columns[0], baseline, false);
         cell(visit.AgeText, columns[1], baseline, false);
         cell(Number(locale, visit.Weight, 2), columns[2], baseline, false);
         cell(Number(locale, visit.Bmi, 2), columns[3], baseline, false);

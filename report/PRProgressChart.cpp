@@ -1,5 +1,6 @@
 #include "PRProgressChart.h"
 
+#include "PRDates.h"
 #include "PdfDoc.h"
 
 #include <algorithm>
@@ -299,9 +300,9 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
         b.TextRight(leftLabels[tick], plot.left() - 5, y + 3, kSmallSize);
         b.Text(rightLabels[tick], plot.right() + 5, y + 3, kSmallSize);
         const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo + tickTime * tick));
-        QString label = locale.toString(moment.date(), QLocale::ShortFormat);
+        QString label = SpanishDate(moment.date());
         if (withTime)
-            label += u' ' + moment.time().toString(u"HH:mm"_s);
+            label += u' ' + moment.time().toString(u"H:mm"_s);
         b.TextCentred(label.toStdString(), x, datesBaseline, kSmallSize, width);
     }
     b.Text("kg", 0, legendBottom + 12, kSmallSize, true, kWeightColor);
@@ -392,9 +393,7 @@ int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, co
         if (row % 2 == 1)
             b.FillRect({0, rowTop}, {width, rowTop + kRowPitch}, kRowShade);
         const float baseline = rowTop + 10;
-        const QString date = locale.toString(point.Moment.date(), QLocale::ShortFormat) + u' ' +
-                             point.Moment.time().toString(u"HH:mm"_s);
-        cell(date.toStdString(), columns[0], baseline, false);
+        cell(SpanishDateTime(point.Moment).toStdString(), columns[0], baseline, false);
         cell(FormatNumber(locale, point.Weight, 2).toStdString(), columns[1], baseline, false);
         cell(FormatNumber(locale, point.Bmi, 2).toStdString(), columns[2], baseline, false);
         if (withWaist && point.Waist && std::isfinite(*point.Waist))

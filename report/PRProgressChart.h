@@ -108,7 +108,8 @@ public:
     const std::vector<TProgressPoint>& Points() const { return FPoints; }
     // Takes the visits in any order; they are kept oldest first.
     void SetPoints(std::vector<TProgressPoint> Value);
-    // Dates and numbers are written in this locale's way (the system's by default).
+    // Numbers are written in this locale's way (the system's by default); dates in Spanish with a
+    // four-digit year whatever it is (PRDates.h).
     const QLocale& Locale() const { return FLocale; }
     void SetLocale(const QLocale& Value);
     // Height of the chart; the table of visits takes the rest of the item. With the waist's plot

@@ -101,7 +101,7 @@ TEST_F(ChildGrowthViews, TheChildsReportEndsWithBmiForAgeAndItsTable)
     for (const QString& text :
          {u"Evolución"_s, u"IMC para la edad (OMS 2007)"_s, u"Edad (años)"_s, u"Mediana"_s, u"±2 DE"_s,
           u"Clasificación"_s, u"7 años y 9 meses"_s, u"8 años y 3 meses"_s, locale.toString(1.47, 'f', 2),
-          locale.toString(1.37, 'f', 2), u"Sobrepeso"_s, locale.toString(QDate(2026, 7, 6), QLocale::ShortFormat)})
+          locale.toString(1.37, 'f', 2), u"Sobrepeso"_s, u"6/7/2026"_s})
         EXPECT_NE(page.find(text.toStdString()), std::string::npos) << text.toStdString() << "\n" << page;
     // No adult band names on a child's page.
     EXPECT_EQ(page.find("Peso normal"), std::string::npos) << page;

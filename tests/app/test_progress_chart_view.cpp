@@ -83,6 +83,24 @@ TEST(ProgressChartView, SeriesFollowTheVisitDatesOverTheShadedClasses)
     EXPECT_DOUBLE_EQ(bottom, view.BmiAxis()->max());
 }
 
+// The dates under the chart: day first and the whole year, under any locale of the session.
+TEST(ProgressChartView, TheTimeAxisWritesDatesWithTheWholeYear)
+{
+    const QLocale session;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                  QLocale(QLocale::Spanish, QLocale::Spain)}) {
+        QLocale::setDefault(locale);
+        TProgressChartView view;
+        view.SetPoints(ThreeVisits());
+        const QString format = view.TimeAxis()->format();
+        EXPECT_EQ(QDateTime(QDate(2025, 1, 6), QTime(9, 30)).toString(format), QStringLiteral("6/1/2025"))
+            << locale.name().toStdString();
+        EXPECT_EQ(QDateTime(QDate(2025, 12, 31), QTime(0, 0)).toString(format), QStringLiteral("31/12/2025"))
+            << locale.name().toStdString();
+    }
+    QLocale::setDefault(session);
+}
+
 TEST(ProgressChartView, AnEmptyChartSaysSoAndFillsAgain)
 {
     TProgressChartView view;

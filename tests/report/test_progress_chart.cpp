@@ -4,6 +4,7 @@
 #include "print_fixture.h"
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
@@ -139,7 +140,7 @@ TEST(ProgressChart, TextsStandOnTheAxesTheLegendAndTheTable)
                       {"Peso (kg)", false, 20, 8},
                       {"Fecha", false, 0, 322},
                       {"Calorías diarias", true, 584, 322},
-                      {"6/1/25 09:30", false, 0, 336},
+                      {"6/1/2025 9:30", false, 0, 336},
                       {"24,22", true, 0.52 * 584, 336},
                       {"2301", true, 584, 336},
                       {"Sobrepeso", false, 0.56f * 584, 362},
@@ -149,6 +150,28 @@ TEST(ProgressChart, TextsStandOnTheAxesTheLegendAndTheTable)
     for (const auto& text : layout.Texts)
         EXPECT_GE(text.X, 0) << text.Text;
     EXPECT_EQ(layout.TableRows, 3);
+}
+
+// Dates keep the day first and four digits of year under any locale; numbers follow the locale.
+TEST(ProgressChart, DatesReadInSpanishWithTheWholeYearWhateverTheLocale)
+{
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German),
+                                  QLocale(QLocale::Japanese, QLocale::Japan), Spanish}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        ChartPage p;
+        p.chart->SetLocale(locale);
+        const TProgressChartLayout layout = p.Layout();
+        EXPECT_NE(FindText(layout, "6/1/2025 9:30"), nullptr);
+        EXPECT_NE(FindText(layout, "10/3/2025 9:30"), nullptr);
+        EXPECT_NE(FindText(layout, locale.toString(24.22, 'f', 2).toStdString()), nullptr);
+        // The time axis: six ticks from before the first visit to after the last, each a date.
+        const QRegularExpression date(QStringLiteral("^([1-9]|[12][0-9]|3[01])/([1-9]|1[0-2])/2025$"));
+        int ticks = 0;
+        for (const auto& text : layout.Texts)
+            ticks += date.match(QString::fromStdString(text.Text)).hasMatch() &&
+                     text.Baseline > layout.PlotRect.bottom() && text.Baseline < layout.PlotRect.bottom() + 20;
+        EXPECT_EQ(ticks, 6);
+    }
 }
 
 TEST(ProgressChart, SeriesAndBandsFollowTheirAxes)
@@ -215,8 +238,8 @@ TEST(ProgressChart, TableListsTheMostRecentVisitsThatFit)
     ExpectAnchors(p, layout,
                   {
                       {"Se muestran las 13 visitas más recientes de 40.", false, 0, 326 + 13 * 13 + 10},
-                      {"8/7/24 10:00", false, 0, 336}, // visit 28, the oldest listed
-                      {"30/9/24 10:00", false, 0, 336 + 12 * 13},
+                      {"8/7/2024 10:00", false, 0, 336}, // visit 28, the oldest listed
+                      {"30/9/2024 10:00", false, 0, 336 + 12 * 13},
                   });
     for (const auto& text : layout.Texts)
         EXPECT_LE(text.Baseline, 518) << text.Text;
@@ -330,7 +353,7 @@ TEST(ProgressChart, WholeFileReadsBackInEveryReader)
     pdf.Print(p.page);
     pdf.SaveAndCheck("progress_chart.pdf");
     for (const char* text : {"Peso normal (18,5–25)", "Obesidad (30 o más)", "Calorías diarias",
-                             "3/2/25 09:30", "24,91", "Sobrepeso"})
+                             "3/2/2025 9:30", "24,91", "Sobrepeso"})
         EXPECT_THAT(pdf.Text(), HasSubstr(text));
     // Vector drawing only: no image anywhere in the file.
     const ToolResult images = RunTool("pdfimages -list '" + pdf.Path() + "'");

@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QSettings>
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -285,6 +287,46 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
     }
 }
 
+// A clinic and a practitioner named in other scripts: the heading and the footers print them
+// through the fallback fonts (embedded, as pdffonts lists them), pdftotext reads them back, and
+// the information dictionary names the practitioner as typed.
+TEST_F(ClinicReport, NamesBeyondTheWesternAlphabetPrintThroughTheFallbackFonts)
+{
+    const struct {
+        const char* Language; // fontconfig's, for the font the machine must have
+        QString Clinic, Practitioner;
+    } names[] = {
+        {"el", u"Κέντρο Διατροφής Αθηνά"_s, u"Δρ. Ελένη Παπαδοπούλου"_s},
+        {"ru", u"Центр питания «Здоровье»"_s, u"Д-р Анна Смирнова"_s},
+        {"ja", u"東京栄養クリニック"_s, u"山田花子"_s},
+        {"ar", u"عيادة التغذية الصحية"_s, u"ليلى حسن"_s},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.Language);
+        if (!FontInstalledFor(n.Language))
+            continue;
+        TReportSettings settings = Clinic();
+        settings.Clinic = n.Clinic;
+        settings.Practitioner = n.Practitioner;
+        TForm2* report = Compose(settings);
+        ASSERT_NE(report, nullptr);
+        const fs::path file = Save(report, std::string(n.Language) + ".pdf");
+        // pdftotext marks where a right-to-left stretch begins and ends (U+202A to U+202C).
+        const QString text = QString::fromStdString(RunTool("pdftotext -enc UTF-8 '" + file.string() + "' -").Output)
+                                 .remove(QRegularExpression(u"[\\x{202A}-\\x{202C}]"_s));
+        EXPECT_TRUE(text.contains(n.Clinic)) << text.toStdString();
+        EXPECT_TRUE(text.contains(n.Practitioner)) << text.toStdString();
+        EXPECT_FALSE(text.contains(u'?')) << "a character no font drew\n" << text.toStdString();
+        const std::string fonts = RunTool("pdffonts '" + file.string() + "'").Output;
+        int embedded = 0;
+        for (const QString& row : QString::fromStdString(fonts).split(u'\n').mid(2))
+            embedded += row.contains(u"CID TrueType"_s) && row.contains(u" yes "_s);
+        EXPECT_GE(embedded, 1) << fonts;
+        EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << "the Latin texts keep the standard font\n" << fonts;
+        EXPECT_EQ(InfoField(RunTool("pdfinfo '" + file.string() + "'").Output, "Author"), n.Practitioner.toStdString());
+    }
+}
+
 // Every paper: the page's MediaBox, every word inside the page and no two words on top of each
 // other, with texts far longer than their places.
 TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
@@ -297,6 +339,12 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
     longTexts.Address = u"Avenida de la Constitución de mil ochocientos doce, número 123, escalera B, "
                         u"planta 4ª, puerta 2, 41001 Sevilla (España)"_s;
     longTexts.Email = u"atencion.al.paciente.y.citas@centro-integral-de-nutricion-clinica.example"_s;
+    // The same lengths in the fallback fonts' scripts.
+    TReportSettings longOthers = longTexts;
+    longOthers.Clinic = u"Многопрофильный центр клинического питания и диетологии имени профессора "
+                        u"Екатерины Александровны Воробьёвой и партнёров"_s;
+    longOthers.Practitioner = u"Δρ. Αικατερίνη Παπαδοπούλου-Κωνσταντινίδου"_s;
+    longOthers.Address = u"東京都千代田区丸の内一丁目一番一号 東京栄養クリニックビル十二階 受付センター"_s;
     const struct {
         TReportPaper Paper;
         std::string PageSize;
@@ -308,8 +356,9 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
     };
     for (const auto& p : papers) {
         SCOPED_TRACE(p.PageSize);
-        for (const bool identity : {false, true}) {
-            TReportSettings settings = identity ? longTexts : TReportSettings{};
+        const std::array<const TReportSettings*, 3> identities = {nullptr, &longTexts, &longOthers};
+        for (const TReportSettings* identity : identities) {
+            TReportSettings settings = identity ? *identity : TReportSettings{};
             settings.Paper = p.Paper;
             TForm2* report = Compose(settings, u"Primera nota\nSegunda nota"_s);
             ASSERT_NE(report, nullptr);
@@ -329,7 +378,8 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
             }
             if (identity) {
                 const std::string text = RunTool("pdftotext -layout '" + file.string() + "' -").Output;
-                EXPECT_NE(text.find("Centro Integral de Nutrición"), std::string::npos);
+                const QString start = identity->Clinic.section(u' ', 0, 2);
+                EXPECT_NE(text.find(start.toStdString()), std::string::npos) << start.toStdString() << "\n" << text;
                 EXPECT_NE(text.find("…"), std::string::npos) << "long texts end in an ellipsis";
             }
         }

@@ -13,6 +13,7 @@
 #include "window_placement.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLocale>
@@ -231,7 +232,11 @@ void TRegisterWindow::ShowRegisterName()
         title += u" (solo lectura)"_s;
     setWindowTitle(title.isEmpty() ? u"Pacientes"_s : u"Pacientes - %1"_s.arg(title));
     ui->RegisterLabel->setText(name.isEmpty() ? QString() : u"Registro: %1"_s.arg(name));
-    ui->RegisterLabel->setToolTip(name);
+    // The whole path of a register file, which the label may not have room for.
+    const QString registerFile = FSession.IsOpen() ? FSession.SqliteFile() : QString();
+    ui->RegisterLabel->setToolTip(registerFile.isEmpty()
+                                      ? name
+                                      : QDir::toNativeSeparators(QFileInfo(registerFile).absoluteFilePath()));
     ui->UsualRegisterButton->setEnabled(!FSession.IsUsual());
 }
 

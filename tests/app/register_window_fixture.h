@@ -18,6 +18,7 @@
 #include "pdf_tools.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,8 +121,10 @@ protected:
             Offered = items;
             return Choice;
         };
-        Dialogs().GetSaveFileName = [this](QWidget*, const QString& fileName, const QString&) {
+        Dialogs().GetSaveFileName = [this](QWidget*, const QString& fileName, const QString& suffix) {
             Proposed.push_back(fileName);
+            // The file types the real dialog would offer for it.
+            Offers.push_back(MakeSaveFileDialog(nullptr, fileName, suffix)->nameFilters());
             return SaveAnswer;
         };
         Dialogs().GetOpenFileName = [this](QWidget*, const QString&) { return OpenAnswer; };
@@ -285,6 +288,7 @@ protected:
     std::vector<QString> SplitQuestions;
     bool SplitAnswer = true;
     std::vector<QString> Proposed;
+    std::vector<QStringList> Offers;
     QStringList Offered;
     bool Answer = true;
     // The answer to a question with several buttons: its index, or -1 for the last (cancel).

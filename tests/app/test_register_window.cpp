@@ -423,9 +423,11 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     Click(Find<QPushButton>(window, "ExportPatientButton"));
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
     EXPECT_EQ(Proposed.back(), u"José Pérez.csv"_s);
+    EXPECT_EQ(Offers.back(), QStringList{u"Archivos CSV (*.csv)"_s});
     EXPECT_EQ(CsvRows(*SaveAnswer), 1 + 3);
     SaveAnswer = Path("todo.csv");
     Click(Find<QPushButton>(window, "ExportAllButton"));
+    EXPECT_EQ(Offers.back(), QStringList{u"Archivos CSV (*.csv)"_s});
     EXPECT_EQ(CsvRows(*SaveAnswer), 1 + 4);
     // A cancelled dialog writes nothing.
     SaveAnswer.reset();
@@ -446,6 +448,7 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     Click(Find<QPushButton>(window, "BackupButton"));
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
     EXPECT_TRUE(Proposed.back().endsWith(u".sqlite"_s));
+    EXPECT_EQ(Offers.back(), QStringList{u"Copias del registro (*.sqlite)"_s});
     EXPECT_TRUE(fs::exists(Folder / "copia.sqlite"));
     AddPatient(u"Después de la copia"_s, {}, {70});
     Find<QLineEdit>(window, "SearchEdit")->clear();
@@ -476,13 +479,15 @@ TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)
     EXPECT_TRUE(Errors[0].contains(u"es una copia abierta solo para leer"_s)) << Errors[0].toStdString();
     Errors.clear();
     EXPECT_TRUE(window->windowTitle().contains(u"(solo lectura)"_s)) << window->windowTitle().toStdString();
-    EXPECT_TRUE(Find<QLabel>(window, "RegisterLabel")->toolTip().contains(QString::fromStdString(Folder.string())));
+    EXPECT_EQ(Find<QLabel>(window, "RegisterLabel")->toolTip(), Path("copia.sqlite"));
     auto* usual = Find<QPushButton>(window, "UsualRegisterButton");
     EXPECT_TRUE(usual->isEnabled());
     Click(usual);
     EXPECT_EQ(PatientRows(window).size(), 3);
     EXPECT_FALSE(usual->isEnabled());
     EXPECT_EQ(Find<QLabel>(window, "AccessLabel")->text(), QString());
+    EXPECT_EQ(window->windowTitle(), u"Pacientes - %1 en %2"_s.arg(QFileInfo(File).fileName(), QFileInfo(File).path()));
+    EXPECT_EQ(Find<QLabel>(window, "RegisterLabel")->toolTip(), File);
     EXPECT_EQ(ReadBytes((Folder / "copia.sqlite").string()), copyBytes);
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }

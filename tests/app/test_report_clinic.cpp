@@ -387,34 +387,46 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
 }
 
 // The notes' page split, on every paper: the lines that fill the first page exactly make one page,
-// one line more makes two, and every note is read back in order. The block holds
-// 1 + floor((height - 12) / 14) lines: 525 points high on A4 and the original page (37 lines),
-// 494 on Letter (35); the corrected results take 12 of them on the first page.
+// one line more makes two; so for the second page; every note is read back in order. The block
+// holds 1 + floor((height - 12) / 14) lines: 525 points high on A4 and the original page (37
+// lines), 494 on Letter (35); the corrected results take 12 of them on the first page.
 TEST_F(ClinicReport, NotesFillingAPageExactlyAndOneLineMore)
 {
     const struct {
         TReportPaper Paper;
-        int NotesOnFirstPage;
-    } papers[] = {{TReportPaper::A4, 37 - 12}, {TReportPaper::Letter, 35 - 12}, {TReportPaper::Design, 37 - 12}};
+        int LinesPerPage;
+    } papers[] = {{TReportPaper::A4, 37}, {TReportPaper::Letter, 35}, {TReportPaper::Design, 37}};
     for (const auto& p : papers) {
-        for (const int extra : {0, 1}) {
-            SCOPED_TRACE(static_cast<int>(p.Paper) * 10 + extra);
+        const int firstPage = p.LinesPerPage - 12;
+        const struct {
+            int Notes, Pages;
+        } counts[] = {{firstPage, 1}, {firstPage + 1, 2}, {firstPage + p.LinesPerPage, 2},
+                      {firstPage + p.LinesPerPage + 1, 3}};
+        for (const auto& c : counts) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(p.Paper)) + ": " + std::to_string(c.Notes) + " notes");
             QStringList notes;
-            for (int n = 1; n <= p.NotesOnFirstPage + extra; ++n)
+            for (int n = 1; n <= c.Notes; ++n)
                 notes << u"nota-%1"_s.arg(n);
             TReportSettings settings;
             settings.Paper = p.Paper;
             TForm2* report = Compose(settings, notes.join(u'\n'));
             ASSERT_NE(report, nullptr);
-            EXPECT_EQ(report->PageCount(), 1 + extra);
+            EXPECT_EQ(report->PageCount(), c.Pages);
             const fs::path file = Save(report, "notas.pdf");
-            EXPECT_EQ(InfoField(RunTool("pdfinfo '" + file.string() + "'").Output, "Pages"),
-                      std::to_string(1 + extra));
+            EXPECT_EQ(InfoField(RunTool("pdfinfo '" + file.string() + "'").Output, "Pages"), std::to_string(c.Pages));
             const std::string text = RunTool("pdftotext '" + file.string() + "' -").Output;
             EXPECT_EQ(FirstMissingInOrder(text, notes.join(u' ')), QString());
-            // The last note stands on the last page.
-            const std::string last = RunTool("pdftotext -f " + std::to_string(1 + extra) + " '" + file.string() + "' -").Output;
-            EXPECT_NE(last.find(notes.last().toStdString() + "\n"), std::string::npos) << last;
+            // The last note stands on the last page, the one before a page break on the page it filled.
+            const auto onPage = [&](int page) {
+                return RunTool("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
+                               file.string() + "' -")
+                    .Output;
+            };
+            EXPECT_NE(onPage(c.Pages).find(notes.last().toStdString() + "\n"), std::string::npos);
+            if (c.Pages > 1) {
+                EXPECT_NE(onPage(1).find(u"nota-%1\n"_s.arg(firstPage).toStdString()), std::string::npos);
+                EXPECT_EQ(onPage(1).find(u"nota-%1\n"_s.arg(firstPage + 1).toStdString()), std::string::npos);
+            }
         }
     }
 }
@@ -456,6 +468,79 @@ TEST_F(ClinicReport, PrintingOntoTheChosenPaperCancelledOrFailing)
     const std::string carbohydrate =
         (u"Hidratos de carbono: 55 % — 199"_s + QLocale::system().decimalPoint() + u"92 g"_s).toStdString();
     EXPECT_NE(text.find(carbohydrate), std::string::npos) << text;
+}
+
+// The printout on each paper: the print dialog offers the report's paper; with the margins the
+// printer keeps free, every word lands inside them, and the words are those of the saved PDF in
+// the same order and places, the page scaled into the printable area.
+TEST_F(ClinicReport, ThePrintoutIsThePreviewInsideThePrintersMargins)
+{
+    QStringList notes;
+    for (int n = 1; n <= 40; ++n)
+        notes << u"nota-%1 del informe"_s.arg(n);
+    // Left, top, right and bottom margins in millimetres, as a printer's driver gives them.
+    const QMarginsF margins(20, 15, 25, 30);
+    const struct {
+        TReportPaper Paper;
+        QPageSize::PageSizeId Offered;
+        std::string PageSize;
+        QSizeF Page;
+    } papers[] = {
+        {TReportPaper::A4, QPageSize::A4, "595 x 842 pts (A4)", {595, 842}},
+        {TReportPaper::Letter, QPageSize::Letter, "612 x 792 pts (letter)", {612, 792}},
+        // Paper of the original layout's own size, as cut for it.
+        {TReportPaper::Design, QPageSize::Custom, "760 x 842 pts", {760, 842}},
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.PageSize);
+        TReportSettings settings = Clinic();
+        settings.Paper = p.Paper;
+        TForm2* report = Compose(settings, notes.join(u'\n'));
+        ASSERT_NE(report, nullptr);
+        ASSERT_EQ(report->PageCount(), 2);
+        const fs::path saved = Save(report, "guardado.pdf");
+        const fs::path printed = Folder / "impreso.pdf";
+        QPageSize offered;
+        Dialogs().SetupPrinter = [&](QWidget*, QPrinter& printer, int pages) {
+            EXPECT_EQ(pages, 2);
+            offered = printer.pageLayout().pageSize();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(printed.string()));
+            printer.setPageMargins(margins, QPageLayout::Millimeter);
+            return true;
+        };
+        Click(Find<QPushButton>(report, "Button2"));
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        EXPECT_EQ(offered.id(), p.Offered);
+        const std::string info = RunTool("pdfinfo '" + printed.string() + "'").Output;
+        EXPECT_EQ(InfoField(info, "Page size"), p.PageSize);
+        EXPECT_EQ(InfoField(info, "Pages"), "2");
+
+        // The printable area in points, and the page scaled into it, centred.
+        const double mm = 72 / 25.4;
+        const QRectF area(margins.left() * mm, margins.top() * mm,
+                          p.Page.width() - (margins.left() + margins.right()) * mm,
+                          p.Page.height() - (margins.top() + margins.bottom()) * mm);
+        const double scale = std::min(area.width() / p.Page.width(), area.height() / p.Page.height());
+        const QPointF origin(area.left() + (area.width() - p.Page.width() * scale) / 2,
+                             area.top() + (area.height() - p.Page.height() * scale) / 2);
+        for (const int page : {1, 2}) {
+            SCOPED_TRACE(page);
+            const std::vector<WordBox> inPdf = WordBoxes(saved, page);
+            const std::vector<WordBox> onPaper = WordBoxes(printed, page);
+            ASSERT_GT(inPdf.size(), 20u);
+            ASSERT_EQ(onPaper.size(), inPdf.size());
+            for (std::size_t i = 0; i < onPaper.size(); ++i) {
+                EXPECT_EQ(onPaper[i].Text, inPdf[i].Text);
+                EXPECT_TRUE(area.contains(onPaper[i].Box)) << onPaper[i].Text.toStdString();
+                // Where the page puts the word's start and baseline, within the screen font's
+                // small difference from the page's standard font.
+                const QPointF expected = origin + inPdf[i].Box.bottomLeft() * scale;
+                EXPECT_NEAR(onPaper[i].Box.left(), expected.x(), 2) << onPaper[i].Text.toStdString();
+                EXPECT_NEAR(onPaper[i].Box.bottom(), expected.y(), 2) << onPaper[i].Text.toStdString();
+            }
+        }
+    }
 }
 
 // Every text of the original layout that the corrected spelling mends, in the window and on the

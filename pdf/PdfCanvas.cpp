@@ -121,6 +121,7 @@ void TPdfCanvas::Detach() noexcept
 {
     FPage = nullptr;
     FContents = nullptr;
+    FPageXObjects.clear();
     // The fonts go with the document: measuring now raises as it does before the first page,
     // and the next document's first SetFont cannot mistake a new font for the freed one.
     FAttr->SelectFont(nullptr);
@@ -132,6 +133,11 @@ void TPdfCanvas::SetPage(TPdfDictionary* APage)
         StoreTextState();
     FPage = APage;
     FContents = APage ? dynamic_cast<TPdfStream*>(APage->ValueByName("Contents")) : nullptr;
+    FPageXObjects.clear();
+    if (const TPdfDictionary* resources = APage ? APage->PdfDictionaryByName("Resources") : nullptr)
+        if (const TPdfDictionary* xObjects = resources->PdfDictionaryByName("XObject"))
+            for (int i = 0; i < xObjects->GetItemCount(); ++i)
+                FPageXObjects.insert(xObjects->GetItems(i)->GetKey());
     if (APage)
         RestoreTextState();
 }
@@ -403,12 +409,15 @@ void TPdfCanvas::SetFont(const std::string& AName, float ASize)
 void TPdfCanvas::PlaceXObject(const char* Operation, float X, float Y, float AWidth, float AHeight,
                               const std::array<float, 4>* AClip, const std::string& AXObjectName)
 {
-    TPdfXObject* xObject = FPdfDoc && FPdfDoc->HasDoc() ? FPdfDoc->GetXObject(AXObjectName) : nullptr;
-    if (!xObject)
+    // By number: a streamed document may have written the XObject already.
+    const int number = FPdfDoc && FPdfDoc->HasDoc() ? FPdfDoc->XObjectNumber(AXObjectName) : 0;
+    if (number <= 0)
         throw EPdfInvalidValue(std::string(Operation) + " --XObject not found: " + AXObjectName);
-    TPdfDictionary* resources = _Page_GetResources(GetPage(), "XObject");
-    if (!resources->ValueByName(AXObjectName))
-        resources->AddItem(AXObjectName, xObject);
+    TPdfDictionary* page = GetPage();
+    if (!FPageXObjects.contains(AXObjectName)) {
+        _Page_GetResources(page, "XObject")->AddNewItem(AXObjectName, TPdfVirtualObject::CreateVirtual(number));
+        FPageXObjects.insert(AXObjectName);
+    }
 
     GSave();
     if (AClip) {
@@ -418,8 +427,8 @@ void TPdfCanvas::PlaceXObject(const char* Operation, float X, float Y, float AWi
         NewPath();
     }
     Concat(AWidth, 0, 0, AHeight, X, Y);
-    const TPdfName* name = xObject->Attributes()->PdfNameByName("Name");
-    ExecuteXObject(name ? std::string_view(name->Value()) : std::string_view(AXObjectName));
+    // The registry's name is the XObject's Name, under which the page lists it.
+    ExecuteXObject(AXObjectName);
     GRestore();
 }
 

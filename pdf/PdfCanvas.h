@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class TPdfDoc;
@@ -165,6 +166,8 @@ public:
     void SetPage(TPdfDictionary* APage);
     // Throws EPdfInvalidOperation "GetPage --the Page is nil" while detached.
     TPdfDictionary* GetPage() const;
+    // The attached page, or none.
+    TPdfDictionary* Page() const noexcept { return FPage; }
     TPdfDoc* GetDoc() const;
     int GetPageWidth() const;
     int GetPageHeight() const;
@@ -285,4 +288,11 @@ private:
     bool FIsVirtual = false;
     // Reused by the operator writers so that writing an operator costs no allocation.
     std::string FLine;
+    // The names in the attached page's XObject resources: a page drawing many pictures finds
+    // each one in constant time.
+    struct TNameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_set<std::string, TNameHash, std::equal_to<>> FPageXObjects;
 };

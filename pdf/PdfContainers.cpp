@@ -2,6 +2,7 @@
 #include "PdfTypes.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -99,6 +100,28 @@ void TPdfArray::InternalWriteStream(TPdfMemoryStream& stream)
     stream.WriteChar(']');
 }
 
+// --- TPdfReferenceList --------------------------------------------------------------------
+
+void TPdfReferenceList::InternalWriteStream(TPdfMemoryStream& stream)
+{
+    // As an array of references writes itself: "n 0 R" and a space for each.
+    std::string text;
+    text.reserve(4096);
+    text.push_back('[');
+    for (const std::int32_t number : FNumbers) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        text.append(digits, end);
+        text.append(" 0 R ");
+        if (text.size() >= 4000) {
+            stream.Write(text);
+            text.clear();
+        }
+    }
+    text.push_back(']');
+    stream.Write(text);
+}
+
 // --- TPdfDictionaryElement ----------------------------------------------------------------
 
 TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal)
@@ -134,6 +157,12 @@ void TPdfDictionary::AddOwned(std::string key, std::unique_ptr<TPdfObject> value
     RemoveItem(key);
     CheckOwnable(value.get());
     FArray.push_back(std::make_unique<TPdfDictionaryElement>(std::move(key), std::move(value), isInternal));
+}
+
+void TPdfDictionary::AppendOwned(std::string key, std::unique_ptr<TPdfObject> value)
+{
+    CheckOwnable(value.get());
+    FArray.push_back(std::make_unique<TPdfDictionaryElement>(std::move(key), std::move(value), false));
 }
 
 void TPdfDictionary::AddReference(std::string key, TPdfObject* value, bool isInternal)

@@ -96,6 +96,11 @@ void TPdfDoc::FreeDoc()
     FOutlineRoot = nullptr;
     FCurrentPages = nullptr;
     FCanvas->Detach();
+    FOut.reset();
+    FSink = nullptr;
+    FKids = nullptr;
+    FLastContentSize = 0;
+    FOutputFailure.clear();
     FHasDoc = false;
 }
 
@@ -150,9 +155,18 @@ void TPdfDoc::AddPage()
 {
     if (!FCurrentPages)
         throw EPdfInvalidOperation("AddPage --current pages null.");
+    if (IsStreamed()) {
+        RequireOutput("AddPage");
+        FinishPage();
+    }
     TPdfObjectMgr* mgr = FXref.get();
     TPdfDictionary* page = FXref->Register(TPdfDictionary::CreateDictionary(mgr));
-    _Pages_AddKids(FCurrentPages, page);
+    if (FKids) {
+        FKids->Add(page->ObjectNumber());
+        FCurrentPages->PdfNumberByName("Count")->SetValue(static_cast<std::int64_t>(FKids->Count()));
+    } else {
+        _Pages_AddKids(FCurrentPages, page);
+    }
 
     page->AddItem("Type", TPdfName::CreateName("Page"));
     page->AddItem("Parent", FCurrentPages);
@@ -169,6 +183,8 @@ void TPdfDoc::AddPage()
     // last page's took, instead of growing into it step by step.
     if (const TPdfStream* previous = FCanvas->Contents())
         contents->Stream().Reserve(previous->Stream().Size());
+    else if (FLastContentSize != 0)
+        contents->Stream().Reserve(FLastContentSize);
     if (FCompressionMethod == cmFlateDecode)
         contents->Attributes()->PdfArrayByName("Filter")->AddItem(TPdfName::CreateName("FlateDecode"));
     page->AddItem("Contents", contents);
@@ -258,13 +274,19 @@ TPdfFallbackFont* TPdfDoc::GetFallbackFont(const TPdfFontFace& Face)
 TPdfXObject* TPdfDoc::GetXObject(std::string_view AName) const
 {
     const auto found = FXObjectNames.find(AName);
-    return found != FXObjectNames.end() ? found->second : nullptr;
+    return found != FXObjectNames.end() ? found->second.Object : nullptr;
+}
+
+int TPdfDoc::XObjectNumber(std::string_view AName) const
+{
+    const auto found = FXObjectNames.find(AName);
+    return found != FXObjectNames.end() ? found->second.Number : 0;
 }
 
 void TPdfDoc::AddXObject(const std::string& AName, std::unique_ptr<TPdfXObject> AXObject)
 {
     RequireDoc("AddXObject --document is null.");
-    if (GetXObject(AName))
+    if (HasXObject(AName))
         throw EError("AddImage --the image named " + AName + " is already exists..");
     if (!IsImageXObject(AXObject.get()))
         throw EError("AddImage --the image is not valid TPdfImage..");
@@ -294,9 +316,9 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& AName)
         throw EPdfInvalidValue("RegisterXObject --the object does not belong to this document");
     if (AObject->Attributes()->ValueByName("Name"))
         return;
-    if (GetXObject(AName))
+    if (HasXObject(AName))
         throw EPdfInvalidValue("RegisterXObject --dupulicate name: " + AName);
-    FXObjectNames.emplace(AName, AObject);
+    FXObjectNames.emplace(AName, TXObjectEntry{AObject, AObject->ObjectNumber()});
     FXObjectList->AddItem(AObject);
     AObject->Attributes()->AddItem("Name", TPdfName::CreateName(AName));
 }
@@ -307,6 +329,8 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& AName)
 void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
 {
     RequireDoc("SaveToStream --there is no document to save.");
+    if (IsStreamed())
+        throw EPdfInvalidOperation("SaveToStream --a streamed document is written as it is built.");
     FCanvas->GetPage();
     GetInfo()->SetModDate(Now());
     FRoot->SaveOpenAction();
@@ -343,4 +367,157 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
     FTrailer->WriteToStream(AStream);
     // A shorter second save into the same stream must not leave the old tail behind it.
     AStream.SetSize(AStream.Position());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Streaming
+
+void TPdfDoc::RequireStreamed(const char* Operation) const
+{
+    RequireDoc((std::string(Operation) + " --there is no document.").c_str());
+    if (!IsStreamed())
+        throw EPdfInvalidOperation(std::string(Operation) + " --the document is not streamed.");
+}
+
+void TPdfDoc::RequireOutput(const char* Operation) const
+{
+    if (!FOutputFailure.empty())
+        throw EPdfInvalidOperation(std::string(Operation) + " --the output failed earlier: " + FOutputFailure);
+}
+
+template <class Write>
+void TPdfDoc::Output(const char* Operation, Write&& AWrite)
+{
+    RequireOutput(Operation);
+    try {
+        AWrite();
+    } catch (const std::exception& failure) {
+        // Part of an object may have reached the sink: nothing more may follow it.
+        FOutputFailure = failure.what();
+        throw;
+    }
+}
+
+void TPdfDoc::WriteOut(int ObjectNumber)
+{
+    Output("WriteObject", [&] { FXref->WriteObject(ObjectNumber, *FOut); });
+}
+
+void TPdfDoc::WritePage(TPdfDictionary* APage)
+{
+    const TPdfObject* contents = APage->ValueByName("Contents");
+    const int pageNumber = APage->ObjectNumber();
+    const int contentsNumber = contents ? contents->ObjectNumber() : 0;
+    WriteOut(pageNumber);
+    if (contentsNumber > 0 && FXref->GetObject(contentsNumber))
+        WriteOut(contentsNumber);
+}
+
+void TPdfDoc::NewDoc(TPdfOutputSink& ASink)
+{
+    NewDoc();
+    StartStreaming(ASink);
+}
+
+void TPdfDoc::StartStreaming(TPdfOutputSink& ASink)
+{
+    RequireDoc("StartStreaming --there is no document.");
+    if (IsStreamed())
+        throw EPdfInvalidOperation("StartStreaming --the document is streamed already.");
+    if (FCanvas->IsVirtual())
+        throw EPdfInvalidOperation("StartStreaming --a virtual document is never written.");
+
+    // The kids move into a list of numbers, keeping the order of the page tree's keys.
+    auto kids = TPdfReferenceList::Create();
+    if (const TPdfArray* array = FCurrentPages->PdfArrayByName("Kids"))
+        for (int i = 0; i < array->GetItemCount(); ++i)
+            if (const TPdfObject* kid = array->GetItems(i))
+                kids->Add(kid->ObjectNumber());
+    const auto count = static_cast<std::int64_t>(kids->Count());
+    FCurrentPages->RemoveItem("Kids");
+    FCurrentPages->RemoveItem("Count");
+    FKids = FCurrentPages->AddItem("Kids", std::move(kids));
+    FCurrentPages->AddItem("Count", TPdfNumber::CreateNumber(count));
+
+    FXref->StartStreaming();
+    FOut = std::make_unique<TPdfMemoryStream>();
+    FOut->SetSink(&ASink);
+    FSink = &ASink;
+    Output("StartStreaming", [&] { FHeader->WriteToStream(*FOut); });
+
+    // Every page so far is finished, in page order.
+    if (const TPdfStream* contents = FCanvas->Contents())
+        FLastContentSize = contents->Stream().Size();
+    FCanvas->Detach();
+    for (std::size_t i = 0; i < FKids->Count(); ++i)
+        if (auto* page = dynamic_cast<TPdfDictionary*>(FXref->GetObject(FKids->Item(i))))
+            WritePage(page);
+}
+
+void TPdfDoc::FinishPage()
+{
+    RequireStreamed("FinishPage");
+    RequireOutput("FinishPage");
+    TPdfDictionary* page = FCanvas->Page();
+    if (!page)
+        return;
+    if (const TPdfStream* contents = FCanvas->Contents())
+        FLastContentSize = contents->Stream().Size();
+    // A page is never attached again: its text state need not be kept in it.
+    FCanvas->Detach();
+    WritePage(page);
+}
+
+void TPdfDoc::FinishObject(TPdfObject* AObject)
+{
+    RequireStreamed("FinishObject");
+    if (!AObject || AObject->ObjectType() != otIndirectObject)
+        throw EPdfInvalidValue("FinishObject --the object is not an object of the document.");
+    const int number = AObject->ObjectNumber();
+    if (FXref->GetObject(number) != AObject)
+        return;
+    if (AObject == FCanvas->Page() || AObject == FCanvas->Contents()) {
+        FinishPage();
+        return;
+    }
+    WriteOut(number);
+}
+
+void TPdfDoc::FinishXObject(std::string_view AName)
+{
+    RequireStreamed("FinishXObject");
+    const auto found = FXObjectNames.find(AName);
+    if (found == FXObjectNames.end())
+        throw EPdfInvalidValue("FinishXObject --XObject not found: " + std::string(AName));
+    if (!found->second.Object)
+        return;
+    FinishObject(found->second.Object);
+    found->second.Object = nullptr;
+}
+
+void TPdfDoc::FinishDoc()
+{
+    RequireStreamed("FinishDoc");
+    RequireOutput("FinishDoc");
+    if (!FCanvas->Page() && !FKids->Count())
+        FCanvas->GetPage();
+    FinishPage();
+    GetInfo()->SetModDate(Now());
+    FRoot->SaveOpenAction();
+    if (FOutlineRoot)
+        FOutlineRoot->Save();
+    // Only now are all the glyphs known that each subset must hold.
+    for (const auto& font : FFallbackFonts)
+        font->Finish();
+    for (const int number : FXref->HeldObjects())
+        WriteOut(number);
+    Output("FinishDoc", [&] {
+        FTrailer->SetXrefAddress(static_cast<std::int64_t>(FOut->Position()));
+        FXref->WriteToStream(*FOut);
+        FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(FXref->GetItemCount());
+        FTrailer->WriteToStream(*FOut);
+        FOut->Spill();
+        FSink->Flush();
+    });
+    FreeDoc();
 }

@@ -38,8 +38,36 @@ public:
     void FreeDoc();
     // Appends a page of the default size and attaches the canvas to it.
     void AddPage();
-    // Writes the whole file into AStream from position 0 and cuts off whatever followed it.
+    // Writes the whole file into AStream from position 0 and cuts off whatever followed it. A
+    // streamed document raises EPdfInvalidOperation: it is written as it is built.
     void SaveToStream(TPdfMemoryStream& AStream);
+
+    // --- streamed documents -----------------------------------------------------------------
+    // A document written to ASink while it is built, so that it holds little however long it
+    // gets: NewDoc, then StartStreaming. ASink must outlive the document.
+    void NewDoc(TPdfOutputSink& ASink);
+    // Turns the open document into a streamed one on ASink: the header goes out, and every page
+    // so far with its content stream is written and freed.
+    // From then on each page is written and freed when the next one begins (or FinishPage);
+    // shared objects (fonts, images, outlines, information, catalog) stay in memory until
+    // FinishDoc or until the caller says one is complete (FinishObject, FinishXObject). A finished
+    // page or object is gone: pointers to it must no longer be used.
+    // Once a write to the sink has failed, every further writing call raises
+    // EPdfInvalidOperation naming that failure, and FinishDoc never completes.
+    void StartStreaming(TPdfOutputSink& ASink);
+    bool IsStreamed() const noexcept { return FOut != nullptr; }
+    // Writes the current page and its content stream and frees them; the canvas is left without a
+    // page. Nothing when no page is attached.
+    void FinishPage();
+    // An object the caller will not change any more (an image drawn on one page only, say): it
+    // is written now and freed. Nothing for an object already written.
+    void FinishObject(TPdfObject* AObject);
+    void FinishXObject(std::string_view AName);
+    // Ends a streamed document: the current page, then every object still held in number order
+    // (the fallback fonts' subsets made first, from every glyph used), the cross-reference table
+    // and the trailer; the sink is flushed and the document closed (as FreeDoc). No page at all
+    // raises "GetPage --the Page is nil".
+    void FinishDoc();
     // A one-page document whose canvas writes nothing: for measuring text only.
     void SetVirtualMode();
 
@@ -64,8 +92,13 @@ public:
     int FallbackFontCount() const noexcept { return static_cast<int>(FFallbackFonts.size()); }
     TPdfFallbackFont* FallbackFont(int Index) const { return FFallbackFonts.at(static_cast<std::size_t>(Index)).get(); }
 
-    // The registered XObject whose Name is AName, or none.
+    // The registered XObject whose Name is AName, or none (also once a streamed document has
+    // written it).
     TPdfXObject* GetXObject(std::string_view AName) const;
+    // Whether an XObject is registered under AName, written or not.
+    bool HasXObject(std::string_view AName) const { return FXObjectNames.find(AName) != FXObjectNames.end(); }
+    // The object number of the XObject registered under AName, or 0.
+    int XObjectNumber(std::string_view AName) const;
     // Registers an image XObject under a unique name; the document owns it from here on.
     void AddXObject(const std::string& AName, std::unique_ptr<TPdfXObject> AXObject);
     // Enters an XObject of the document (registered first when still direct, in which case the
@@ -100,6 +133,13 @@ private:
     TPdfDictionary* CreatePages(TPdfDictionary* Parent);
     TPdfFont* CreateFont(const std::string& FontName);
     void RequireDoc(const char* Message) const;
+    void RequireStreamed(const char* Operation) const;
+    void RequireOutput(const char* Operation) const;
+    // Runs a write to the sink; a failure is kept, and refuses every write after it.
+    template <class Write>
+    void Output(const char* Operation, Write&& AWrite);
+    void WriteOut(int ObjectNumber);
+    void WritePage(TPdfDictionary* APage);
 
     // Looks names up by string_view without making a string of each.
     struct TNameHash {
@@ -121,8 +161,19 @@ private:
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjectList;
     // The XObjects of FXObjectList by their names: a document with thousands of pictures must
-    // not walk all of them for every new one.
-    std::unordered_map<std::string, TPdfXObject*, TNameHash, std::equal_to<>> FXObjectNames;
+    // not walk all of them for every new one. A written XObject keeps its number here.
+    struct TXObjectEntry {
+        TPdfXObject* Object = nullptr;
+        int Number = 0;
+    };
+    std::unordered_map<std::string, TXObjectEntry, TNameHash, std::equal_to<>> FXObjectNames;
+    // A streamed document: the stream that gathers bytes for the sink, the page tree's kids, and
+    // the failure of the sink once there was one.
+    std::unique_ptr<TPdfMemoryStream> FOut;
+    TPdfOutputSink* FSink = nullptr;
+    TPdfReferenceList* FKids = nullptr;
+    std::size_t FLastContentSize = 0;
+    std::string FOutputFailure;
     std::uint16_t FDefaultPageWidth = 596;
     std::uint16_t FDefaultPageHeight = 842;
     TPdfCompressionMethod FCompressionMethod = cmNone;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+TPdfOutputSink::~TPdfOutputSink() = default;
+
 void TPdfMemoryStream::SetSize(std::size_t size)
 {
     FBuffer.resize(size);
@@ -16,4 +18,38 @@ void TPdfMemoryStream::WriteInside(std::string_view bytes)
     const std::size_t overlap = std::min(bytes.size(), FBuffer.size() - FPosition);
     FBuffer.replace(FPosition, overlap, bytes.data(), overlap);
     FBuffer.append(bytes.data() + overlap, bytes.size() - overlap);
+}
+
+void TPdfMemoryStream::SetSink(TPdfOutputSink* ASink, std::size_t ASpillSize)
+{
+    if (!FBuffer.empty() || FPassed != 0)
+        throw EPdfInvalidOperation("SetSink --the stream already holds bytes.");
+    FSink = ASink;
+    FSpillSize = std::max<std::size_t>(ASpillSize, 1);
+    FPosition = 0;
+}
+
+void TPdfMemoryStream::Spill()
+{
+    if (!FSink || FBuffer.empty())
+        return;
+    FSink->Write(FBuffer);
+    FPassed += FBuffer.size();
+    FBuffer.clear();
+    FPosition = 0;
+}
+
+void TPdfMemoryStream::WriteToSink(std::string_view bytes)
+{
+    if (bytes.size() >= FSpillSize) {
+        // A large piece (the data of a picture) is not copied first.
+        Spill();
+        FSink->Write(bytes);
+        FPassed += bytes.size();
+        return;
+    }
+    FBuffer.append(bytes);
+    FPosition = FBuffer.size();
+    if (FBuffer.size() >= FSpillSize)
+        Spill();
 }

@@ -30,8 +30,15 @@ const char* PdfDestinationTypeName(TPdfDestinationType value)
 // TPdfDestination
 
 TPdfDestination::TPdfDestination(TPdfDoc* ADoc, TPdfDictionary* APage, TPdfDestinationType AType)
-    : FDoc(ADoc), FPage(APage), FType(AType)
+    : FDoc(ADoc), FType(AType)
 {
+    SetPage(APage);
+}
+
+void TPdfDestination::SetPage(TPdfDictionary* Value) noexcept
+{
+    FPage = Value;
+    FPageNumber = Value && Value->ObjectType() == otIndirectObject ? Value->ObjectNumber() : 0;
 }
 
 TPdfDestination::~TPdfDestination() = default;
@@ -55,7 +62,10 @@ std::unique_ptr<TPdfArray> TPdfDestination::GetValue()
     if (!FPage)
         throw EPdfInvalidOperation("GetValue --the page is nil.");
     auto result = TPdfArray::CreateArray(FDoc ? FDoc->GetXref() : nullptr);
-    result->AddItem(FPage);
+    if (FPageNumber > 0)
+        result->AddItem(TPdfVirtualObject::CreateVirtual(FPageNumber));
+    else
+        result->AddItem(FPage);
     result->AddItem(TPdfName::CreateName(PdfDestinationTypeName(FType)));
     switch (FType) {
     case dtXYZ:

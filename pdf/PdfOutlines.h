@@ -33,8 +33,10 @@ public:
     std::unique_ptr<TPdfArray> GetValue();
 
     TPdfDoc* Doc() const noexcept { return FDoc; }
+    // In a streamed document the page may be written and freed before the destination is: only
+    // its number, taken here, is used then.
     TPdfDictionary* Page() const noexcept { return FPage; }
-    void SetPage(TPdfDictionary* Value) noexcept { FPage = Value; }
+    void SetPage(TPdfDictionary* Value) noexcept;
     TPdfDestinationType DestinationType() const noexcept { return FType; }
     void SetDestinationType(TPdfDestinationType Value) noexcept { FType = Value; }
     int Left() const noexcept { return FValues[0]; }
@@ -54,6 +56,7 @@ public:
 private:
     TPdfDoc* FDoc;
     TPdfDictionary* FPage;
+    int FPageNumber = 0;
     TPdfDestinationType FType;
     std::array<std::int32_t, 4> FValues{};
     float FZoom = 0;

@@ -3,6 +3,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 // One deflate state per thread, reset between streams: a level-9 state is expensive to set up
@@ -18,23 +20,40 @@ public:
     TDeflater(const TDeflater&) = delete;
     TDeflater& operator=(const TDeflater&) = delete;
 
-    void Compress(std::string_view source, std::string& target)
+    void Compress(std::string_view source, std::string& target, std::size_t chunk)
     {
         deflateReset(&FStream);
         const std::size_t start = target.size();
-        const uLong bound = deflateBound(&FStream, static_cast<uLong>(source.size()));
+        // uLong is 64-bit here; zlib's own counts (avail_in, avail_out) are 32-bit, so a stream
+        // past 4 GiB is read and filled one chunk at a time.
+        const std::size_t bound = deflateBound(&FStream, static_cast<uLong>(source.size()));
         target.resize(start + bound);
-        FStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(source.data()));
-        FStream.avail_in = static_cast<uInt>(source.size());
-        FStream.next_out = reinterpret_cast<Bytef*>(target.data() + start);
-        FStream.avail_out = static_cast<uInt>(bound);
-        // deflateBound guarantees that a single Z_FINISH call completes.
-        const int status = deflate(&FStream, Z_FINISH);
-        if (status != Z_STREAM_END) {
-            target.resize(start);
-            throw EError("Deflate --zlib failed to compress the stream.");
+        const char* in = source.data();
+        std::size_t inLeft = source.size();
+        char* out = target.data() + start;
+        std::size_t outLeft = bound;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            const auto inChunk = static_cast<uInt>(std::min(inLeft, chunk));
+            const auto outChunk = static_cast<uInt>(std::min(outLeft, chunk));
+            FStream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+            FStream.avail_in = inChunk;
+            FStream.next_out = reinterpret_cast<Bytef*>(out);
+            FStream.avail_out = outChunk;
+            status = deflate(&FStream, inChunk == inLeft ? Z_FINISH : Z_NO_FLUSH);
+            const std::size_t read = inChunk - FStream.avail_in;
+            const std::size_t written = outChunk - FStream.avail_out;
+            in += read;
+            inLeft -= read;
+            out += written;
+            outLeft -= written;
+            // deflateBound leaves room for everything, so a call that moves nothing is a fault.
+            if (status == Z_STREAM_ERROR || (status != Z_STREAM_END && read == 0 && written == 0)) {
+                target.resize(start);
+                throw EError("Deflate --zlib failed to compress the stream.");
+            }
         }
-        target.resize(start + FStream.total_out);
+        target.resize(start + (bound - outLeft));
     }
 
 private:
@@ -43,10 +62,10 @@ private:
 
 } // namespace
 
-void _PdfDeflate(std::string_view source, std::string& target)
+void _PdfDeflate(std::string_view source, std::string& target, std::size_t ChunkSize)
 {
     thread_local TDeflater deflater;
-    deflater.Compress(source, target);
+    deflater.Compress(source, target, std::max<std::size_t>(ChunkSize, 1));
 }
 
 TPdfStream::TPdfStream(TPdfObjectMgr* objectMgr) : FAttributes(TPdfDictionary::CreateDictionary(objectMgr))
@@ -83,7 +102,7 @@ void TPdfStream::InternalWriteStream(TPdfMemoryStream& stream)
         data = compressed;
     }
     if (length != nullptr)
-        length->SetValue(static_cast<std::int32_t>(data.size()));
+        length->SetValue(static_cast<std::int64_t>(data.size()));
 
     FAttributes->WriteToStream(stream);
     stream.Write("\r\nstream\r\n");

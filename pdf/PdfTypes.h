@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,14 +19,33 @@
 // Byte output
 // ---------------------------------------------------------------------------------------------
 
+// Where the bytes of a streamed document go: a file, or any other sink. Write takes all the bytes
+// or throws an error that says why; nothing written is ever taken back.
+class TPdfOutputSink {
+public:
+    virtual ~TPdfOutputSink();
+    virtual void Write(std::string_view bytes) = 0;
+    // Hands on whatever the sink still holds (a file's buffer); throws on failure.
+    virtual void Flush() {}
+};
+
 // A growable in-memory byte buffer with a write position. Every Write... operation of the PDF
 // writer takes one; a stream's content lives in one and a document is saved into one.
 // Writing at the end appends; writing before the end overwrites and grows the buffer as needed;
 // a position beyond the end is filled with zero bytes by the next write.
+// A stream given a sink only appends: whenever SpillSize bytes have gathered they go on to the
+// sink (a write of that size or more goes straight through), so it holds little however much
+// passes; Position and Size count every byte written, the ones passed on included.
 class TPdfMemoryStream {
 public:
+    static constexpr std::size_t kSpillSize = 64 * 1024;
+
     void Write(std::string_view bytes)
     {
+        if (FSink) {
+            WriteToSink(bytes);
+            return;
+        }
         if (FPosition == FBuffer.size())
             FBuffer.append(bytes);
         else
@@ -35,6 +55,10 @@ public:
     void Write(const void* data, std::size_t count) { Write(std::string_view(static_cast<const char*>(data), count)); }
     void WriteChar(char c)
     {
+        if (FSink) {
+            WriteToSink(std::string_view(&c, 1));
+            return;
+        }
         if (FPosition == FBuffer.size())
             FBuffer.push_back(c);
         else
@@ -42,9 +66,9 @@ public:
         ++FPosition;
     }
 
-    std::size_t Position() const noexcept { return FPosition; }
+    std::size_t Position() const noexcept { return FPassed + FPosition; }
     void SetPosition(std::size_t position) noexcept { FPosition = position; }
-    std::size_t Size() const noexcept { return FBuffer.size(); }
+    std::size_t Size() const noexcept { return FPassed + FBuffer.size(); }
     // Truncates or zero-extends; the position is kept within the new size.
     void SetSize(std::size_t size);
     void Clear() noexcept
@@ -54,15 +78,26 @@ public:
     }
     void Reserve(std::size_t capacity) { FBuffer.reserve(capacity); }
 
+    // From now on the bytes go on to ASink (not owned); only for an empty stream.
+    void SetSink(TPdfOutputSink* ASink, std::size_t ASpillSize = kSpillSize);
+    // The bytes gathered so far go to the sink now.
+    void Spill();
+
+    // The bytes held (for a stream with a sink, those not yet passed on).
     const char* Data() const noexcept { return FBuffer.data(); }
     std::string_view View() const noexcept { return FBuffer; }
     const std::string& Bytes() const noexcept { return FBuffer; }
 
 private:
     void WriteInside(std::string_view bytes);
+    void WriteToSink(std::string_view bytes);
 
     std::string FBuffer;
     std::size_t FPosition = 0;
+    TPdfOutputSink* FSink = nullptr;
+    std::size_t FSpillSize = kSpillSize;
+    // Bytes already handed to the sink.
+    std::size_t FPassed = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -174,16 +209,17 @@ private:
 
 class TPdfNumber : public TPdfObject {
 public:
-    explicit TPdfNumber(std::int32_t value = 0) : FValue(value) {}
-    static std::unique_ptr<TPdfNumber> CreateNumber(std::int32_t value) { return std::make_unique<TPdfNumber>(value); }
-    std::int32_t Value() const noexcept { return FValue; }
-    void SetValue(std::int32_t value) noexcept { FValue = value; }
+    explicit TPdfNumber(std::int64_t value = 0) : FValue(value) {}
+    static std::unique_ptr<TPdfNumber> CreateNumber(std::int64_t value) { return std::make_unique<TPdfNumber>(value); }
+    std::int64_t Value() const noexcept { return FValue; }
+    void SetValue(std::int64_t value) noexcept { FValue = value; }
 
 protected:
     void InternalWriteStream(TPdfMemoryStream& stream) override;
 
 private:
-    std::int32_t FValue;
+    // 64-bit: a stream's Length may pass 4 GiB.
+    std::int64_t FValue;
 };
 
 class TPdfReal : public TPdfObject {
@@ -271,6 +307,23 @@ private:
     TPdfObjectMgr* FObjectMgr;
 };
 
+// References held as their object numbers alone, written exactly as an array of those references
+// ("[4 0 R 7 0 R ]"): the kids of a streamed document's page tree, which may be very many.
+class TPdfReferenceList : public TPdfObject {
+public:
+    static std::unique_ptr<TPdfReferenceList> Create() { return std::make_unique<TPdfReferenceList>(); }
+    void Add(std::int32_t objectNumber) { FNumbers.push_back(objectNumber); }
+    std::size_t Count() const noexcept { return FNumbers.size(); }
+    std::int32_t Item(std::size_t index) const { return FNumbers.at(index); }
+
+protected:
+    void InternalWriteStream(TPdfMemoryStream& stream) override;
+
+private:
+    // In blocks, so that a growing list is never copied.
+    std::deque<std::int32_t> FNumbers;
+};
+
 // One key/value pair of a dictionary. Internal entries are found by lookups but never written.
 class TPdfDictionaryElement {
 public:
@@ -313,6 +366,14 @@ public:
         AddOwned(std::move(key), std::move(value), true);
         return added;
     }
+    // AddItem for a key that the caller knows is absent: appended without looking for it.
+    template <class T>
+    T* AddNewItem(std::string key, std::unique_ptr<T> value)
+    {
+        T* added = value.get();
+        AppendOwned(std::move(key), std::move(value));
+        return added;
+    }
     // Stores a reference to an indirect object under the key.
     void AddItem(std::string key, TPdfObject* value);
     void AddInternalItem(std::string key, TPdfObject* value);
@@ -339,6 +400,7 @@ protected:
 
 private:
     void AddOwned(std::string key, std::unique_ptr<TPdfObject> value, bool isInternal);
+    void AppendOwned(std::string key, std::unique_ptr<TPdfObject> value);
     void AddReference(std::string key, TPdfObject* value, bool isInternal);
 
     std::vector<std::unique_ptr<TPdfDictionaryElement>> FArray;
@@ -432,8 +494,12 @@ TPdfRect _PdfRect(float left, float top, float right, float bottom);
 // Number of U+0020 characters in the UTF-8 text.
 int _GetSpcCount(std::string_view text);
 
-// Compresses with zlib deflate at level 9 in the zlib format (RFC 1950), appending to target.
-void _PdfDeflate(std::string_view source, std::string& target);
+// The most that one zlib call is given to read or to fill: its counts are 32-bit, so a larger
+// stream is deflated in pieces of this size.
+inline constexpr std::size_t kPdfDeflateChunk = std::size_t{1} << 30;
+// Compresses with zlib deflate at level 9 in the zlib format (RFC 1950), appending to target;
+// zlib reads and fills at most ChunkSize bytes per call.
+void _PdfDeflate(std::string_view source, std::string& target, std::size_t ChunkSize = kPdfDeflateChunk);
 
 // ---------------------------------------------------------------------------------------------
 // Class registry

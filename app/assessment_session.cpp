@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSessionManager>
@@ -26,12 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProgramName = u"Orvanta"_s;
-
-// A visit's moment in the messages, written as the report writes dates.
-QString ShortMoment(const QDateTime& moment)
-{
-    return CorrectedTexts() ? SpanishDateText(moment) : QLocale::system().toString(moment, QLocale::ShortFormat);
-}
 
 } // namespace
 
@@ -183,13 +176,13 @@ bool TForm1::SaveVisit()
     }
     if (!HasUnsavedChanges()) {
         Dialogs().ShowMessage(this, u"Esta visita ya está guardada en el registro: %1, %2. No se añadió otra."_s.arg(
-                                        patient->Name, ShortMoment(stored->Moment)));
+                                        patient->Name, SpanishDateText(stored->Moment)));
         return true;
     }
     const int answer = Dialogs().AskChoice(
         this,
         u"La visita de «%1» del %2 ha cambiado.\n¿Actualizar esa visita (conserva su fecha) o guardar una visita "
-        u"nueva con la fecha de ahora?"_s.arg(patient->Name, ShortMoment(stored->Moment)),
+        u"nueva con la fecha de ahora?"_s.arg(patient->Name, SpanishDateText(stored->Moment)),
         {u"&Actualizar la visita"_s, u"Visita &nueva"_s, u"Cancelar"_s}, 2);
     if (answer == 0)
         return UpdateStoredVisit(*stored);
@@ -212,7 +205,7 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
     MarkSaved();
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, u"Visita actualizada en el registro: %1, %2."_s.arg(patient->Name,
-                                                                                   ShortMoment(visit.Moment)));
+                                                                                   SpanishDateText(visit.Moment)));
     return true;
 }
 
@@ -235,6 +228,6 @@ bool TForm1::SaveNewVisit(std::optional<TPatient> patient)
     FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name};
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, u"Visita guardada en el registro: %1, %2."_s.arg(patient->Name,
-                                                                                ShortMoment(visit.Moment)));
+                                                                                SpanishDateText(visit.Moment)));
     return true;
 }

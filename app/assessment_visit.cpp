@@ -8,6 +8,8 @@
 #include "patient_panel.h"
 #include "ui_assessment_window.h"
 
+#include "PRDates.h"
+
 #include <QSignalBlocker>
 
 #include <QLocale>
@@ -31,7 +33,6 @@ T Choice(int value, T last, T fallback)
 QString Described(const TPatient& patient, const QList<TVisitSummary>& visits, int position)
 {
     QString text = u"%1. %2"_s.arg(position).arg(patient.Name);
-    const QLocale locale = QLocale::system();
     if (!patient.RecordNumber.isEmpty())
         text += u", expediente %1"_s.arg(patient.RecordNumber);
     if (patient.BirthDate.isValid())
@@ -41,7 +42,7 @@ QString Described(const TPatient& patient, const QList<TVisitSummary>& visits, i
     else
         text += (visits.size() == 1 ? u", una visita, el %2"_s : u", %1 visitas, la última el %2"_s)
                     .arg(visits.size())
-                    .arg(locale.toString(visits.constLast().Moment.date(), QLocale::ShortFormat));
+                    .arg(SpanishDate(visits.constLast().Moment.date()));
     return text;
 }
 

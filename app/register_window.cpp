@@ -33,11 +33,6 @@ QString Number(double value)
     return QString::fromStdString(FormatResult(value));
 }
 
-QString ShortMoment(const QDateTime& moment)
-{
-    return CorrectedTexts() ? SpanishDateText(moment) : QLocale::system().toString(moment, QLocale::ShortFormat);
-}
-
 QString ListedName(const TPatient& patient)
 {
     return patient.RecordNumber.isEmpty() ? patient.Name
@@ -191,7 +186,7 @@ void TRegisterWindow::ShowVisits()
     ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
     int row = 0;
     for (const TVisitSummary& visit : FVisits) {
-        const QString cells[] = {ShortMoment(visit.Moment), Number(visit.Weight), Number(visit.Bmi),
+        const QString cells[] = {SpanishDateText(visit.Moment), Number(visit.Weight), Number(visit.Bmi),
                                  visit.BmiClassText, Number(visit.Thermogenesis)};
         for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
@@ -286,7 +281,7 @@ void TRegisterWindow::DeleteVisit()
     const auto visit = std::find_if(FVisits.cbegin(), FVisits.cend(),
                                     [&](const TVisitSummary& v) { return v.Id == *visitId; });
     const QString question = u"¿Eliminar la visita de %1 del %2?\nNo se podrá recuperar."_s.arg(
-        patient->Name, ShortMoment(visit->Moment));
+        patient->Name, SpanishDateText(visit->Moment));
     if (!Dialogs().Ask(this, question))
         return;
     const qint64 patientId = patient->Id;

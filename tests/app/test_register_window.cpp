@@ -212,6 +212,9 @@ TEST_F(RegisterWindow, SavingAsksOnlyWhatItMust)
     ASSERT_EQ(Offered.size(), 2);
     const qsizetype withRecord = Offered.indexOf(QRegularExpression(u".*expediente B-2.*"_s));
     ASSERT_GE(withRecord, 0) << Offered.join(u'\n').toStdString();
+    // The last visit's day with the whole year, whatever the session's locale.
+    EXPECT_TRUE(Offered[1 - withRecord].endsWith(u", 3 visitas, la última el 10/3/2026"_s))
+        << Offered[1 - withRecord].toStdString();
     EXPECT_TRUE(Register().Visits(second).isEmpty());
     Choice = static_cast<int>(withRecord);
     Click("SaveVisitButton");

@@ -3,7 +3,9 @@
 // search and deletes, export and backup, and a visit opened again after a restart, its report
 // dated as the visit.
 #include "register_window_fixture.h"
+#include "pdf_word_boxes.h"
 #include "progress_chart.h"
+#include "report_settings_scope.h"
 
 #include <QDateTimeAxis>
 #include <QLineSeries>
@@ -412,6 +414,54 @@ TEST_F(RegisterWindow, ReportOfAPatientWithVisitsEndsWithTheProgressPage)
     Click("Button3");
     EXPECT_EQ(Form2->PageCount(), 1);
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+}
+
+// The Evolución page is laid out for the report's paper: its size, and every word of it on the
+// page with none standing on another.
+TEST_F(RegisterWindow, TheProgressPageFollowsThePaper)
+{
+    AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        TReportPaper Paper;
+        std::string PageSize;
+        QSizeF Page;
+    } papers[] = {
+        {TReportPaper::A4, "595 x 842 pts (A4)", {595, 842}},
+        {TReportPaper::Letter, "612 x 792 pts (letter)", {612, 792}},
+        {TReportPaper::Design, "760 x 842 pts", {760, 842}},
+    };
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.PageSize);
+        TReportSettings settings;
+        settings.Paper = p.Paper;
+        const ReportSettingsScope scope(settings);
+        OpenVisit(window, u"a-17"_s, 0, 2);
+        Click("Button3");
+        ASSERT_FALSE(Form2.isNull());
+        ASSERT_EQ(Form2->PageCount(), 2);
+        SaveAnswer = Path("papel.pdf");
+        Click(Find<QPushButton>(Form2, "Button1"));
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        const fs::path file = Folder / "papel.pdf";
+        EXPECT_EQ(InfoField(RunTool("pdfinfo -f 2 -l 2 '" + file.string() + "'").Output, "Page    2 size"),
+                  p.PageSize);
+        const std::vector<WordBox> words = WordBoxes(file, 2);
+        ASSERT_GT(words.size(), 30u);
+        EXPECT_EQ(FirstMissingInOrder(RunTool("pdftotext -layout -f 2 -l 2 '" + file.string() + "' -").Output,
+                                      u"Evolución Calorías diarias 12/1/2026 8:00"_s),
+                  QString());
+        const QRectF page(QPointF(0, 0), p.Page);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_TRUE(page.contains(words[i].Box)) << words[i].Text.toStdString();
+            for (std::size_t j = i + 1; j < words.size(); ++j) {
+                const QRectF both = words[i].Box.intersected(words[j].Box);
+                EXPECT_FALSE(both.width() > 0.5 && both.height() > 2)
+                    << words[i].Text.toStdString() << " / " << words[j].Text.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(RegisterWindow, ExportsBacksUpAndOpensACopy)

@@ -28,6 +28,39 @@ private:
     QString FDatabase = TestPostgresServer::Shared().NewDatabase();
 };
 
+// The test's own connection to a database of the test server, beside the register's.
+class RawPostgres {
+public:
+    explicit RawPostgres(const QString& database)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
+        db.setHostName(TestPostgresServer::Shared().Folder());
+        db.setPort(TestPostgresServer::Port);
+        db.setUserName(QString::fromLatin1(TestPostgresServer::User));
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~RawPostgres() { QSqlDatabase::removeDatabase(FName); }
+    RawPostgres(const RawPostgres&) = delete;
+    RawPostgres& operator=(const RawPostgres&) = delete;
+
+    void Exec(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+    QVariant Value(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(FName, false));
+        const bool ok = query.exec(sql) && query.next();
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+        return ok ? query.value(0) : QVariant();
+    }
+
+private:
+    const QString FName = QStringLiteral("raw-postgres");
+};
+
 inline RegisterEngineCase PostgresEngineCase()
 {
     return {"Postgres", [] { return std::make_unique<PostgresPlace>(); }};

@@ -16,39 +16,6 @@ namespace {
 
 const QDateTime Noon(QDate(2026, 5, 4), QTime(12, 0));
 
-// The test's own connection to a database of the test server, beside the register's.
-class RawPostgres {
-public:
-    explicit RawPostgres(const QString& database)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
-        db.setHostName(TestPostgresServer::Shared().Folder());
-        db.setPort(TestPostgresServer::Port);
-        db.setUserName(QString::fromLatin1(TestPostgresServer::User));
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-    }
-    ~RawPostgres() { QSqlDatabase::removeDatabase(FName); }
-    RawPostgres(const RawPostgres&) = delete;
-    RawPostgres& operator=(const RawPostgres&) = delete;
-
-    void Exec(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(FName, false));
-        EXPECT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-    }
-    QVariant Value(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(FName, false));
-        const bool ok = query.exec(sql) && query.next();
-        EXPECT_TRUE(ok) << sql.toStdString() << ": " << query.lastError().text().toStdString();
-        return ok ? query.value(0) : QVariant();
-    }
-
-private:
-    const QString FName = QStringLiteral("raw-postgres");
-};
-
 // A desk saving `visits` visits for one patient as fast as it can, in a process of its own: the
 // test program run again with only DISABLED_Desk selected, told where through the environment.
 QProcess* StartDesk(const QString& database, qint64 patientId, int visits, QObject* owner)

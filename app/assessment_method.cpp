@@ -2,6 +2,7 @@
 
 #include "assessment_calculation.h"
 #include "assessment_window.h"
+#include "child_assessment.h"
 #include "dialogs.h"
 #include "method_panel.h"
 #include "ui_assessment_window.h"
@@ -40,9 +41,12 @@ TMethodPanel* AttachMethodPanel(TForm1& form)
     return panel;
 }
 
-bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInput& input)
+bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInput& input,
+                         const std::optional<TChildMeasure>& child)
 {
     panel.HideInvalidMarker();
+    if (!panel.MethodChosenHere() && !MethodRefusal(input, panel.ReadChoice(), child).empty())
+        panel.UseMethod(FallbackMethod(input, child));
     const TMethodChoice choice = panel.ReadChoice();
     if (const TMethodField invalid = CheckMethodChoice(choice); invalid != mfNone) {
         panel.ShowInvalidMarker(invalid);
@@ -50,7 +54,7 @@ bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInp
         panel.FieldOf(invalid)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (const std::string refusal = MethodRefusal(input, choice); !refusal.empty()) {
+    if (const std::string refusal = MethodRefusal(input, choice, child); !refusal.empty()) {
         Dialogs().ShowMessage(&form, QString::fromStdString(refusal));
         return false;
     }
@@ -71,6 +75,10 @@ void ShowMethodAssessment(TForm1& form, TMethodPanel& panel, const TMethodAssess
     }
     if (!a.Design.EnergyApplies)
         SetLabel(c.Label13, QStringLiteral("no aplica"));
+    // A child's BMI is read against the child's age: z-score, percentile and class.
+    form.ShowBmiCaption(a.Child.has_value());
+    if (a.Child)
+        SetLabel(c.Label31, ChildBmiText(*a.Child));
     Termo = a.EnergyApplies ? a.Goal.Energy : 0;
     panel.ShowResults(a);
 }

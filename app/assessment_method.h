@@ -12,8 +12,11 @@ struct TVisit;
 TMethodPanel* AttachMethodPanel(TForm1& form);
 
 // Frames the first field of the column out of its range, or tells why the method cannot assess
-// these inputs; false then, and the results stay as they were.
-bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInput& input);
+// these inputs; false then, and the results stay as they were. A method only remembered from an
+// earlier assessment that refuses this patient gives way to FallbackMethod (a child's equation
+// for a child) without a word; one the user picked for this patient is refused with its reason.
+bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInput& input,
+                         const std::optional<TChildMeasure>& child = std::nullopt);
 
 // Shows an assessment of the inputs on screen: the program's labels (its chain only for its own
 // method; the grams follow the goal's energy), Termo, and the column's results.

@@ -71,6 +71,7 @@ std::optional<qint64> TForm1::RegisterPatientId() const
 
 void TForm1::AgeFromBirthDate(bool mayChange)
 {
+    ChildAgeChanged();
     QLineEdit* ageField = ui->Edit3;
     const std::optional<QDate> birth = BirthDate();
     const auto lock = [ageField](bool locked) {

@@ -103,7 +103,14 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     const Ui::TForm1& c = form.Controls();
     const TAssessmentInput input = form.ReadAssessmentInput();
     const TMacroSplit split = form.ReadMacroSplit();
-    const TAssessment assessment = Assess(input, split);
+    const std::optional<TChildMeasure> child = form.ChildOnScreen();
+    const TMethodChoice choice = form.MethodPanel().ReadChoice();
+    const TMethodAssessment method = AssessWithMethod(input, split, choice, child);
+    // A child's visit keeps no adult figure: no ideal weight or chain, the BMI of the corrected
+    // length and its class by age.
+    TAssessment assessment = child ? method.Design : Assess(input, split);
+    if (child)
+        assessment.Energy = {};
 
     TVisit visit;
     visit.Moment = moment;
@@ -139,8 +146,7 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     visit.FatGramsText = c.Label26->text();
     visit.BmiText = QString::fromStdString(FormatResult(assessment.Bmi));
     visit.BmiClassText = QString::fromStdString(assessment.BmiClass);
-    const TMethodChoice choice = form.MethodPanel().ReadChoice();
-    StoreMethodInVisit(choice, AssessWithMethod(input, split, choice), visit);
+    StoreMethodInVisit(choice, method, visit);
     return visit;
 }
 
@@ -171,6 +177,14 @@ void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visi
     c.Memo1->setPlainText(visit.Notes);
     const TMethodChoice choice = VisitMethodChoice(visit);
     form.MethodPanel().WriteChoice(choice);
+    form.ChildAgeChanged();
+    const TMacroSplit split{visit.CarbPercent, visit.ProteinPercent, visit.FatPercent};
+    if (const std::optional<TChildMeasure> child = form.ChildOnScreen()) {
+        // A child's figures all follow from the stored inputs and the birth date.
+        ShowMethodAssessment(form, form.MethodPanel(), AssessWithMethod(input, split, choice, child));
+        form.AgeFromBirthDate(false);
+        return;
+    }
 
     // The results as the visit computed them, not computed again.
     TAssessment assessment;

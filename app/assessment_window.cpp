@@ -355,18 +355,25 @@ bool TForm1::CalculateCurrent()
         return false;
     const TAssessmentInput input = ReadAssessmentInput();
     const TMacroSplit split = ReadMacroSplit();
-    TInvalidField invalid = CheckInputs(input);
+    const std::optional<TChildMeasure> child = ChildOnScreen();
+    // A typed age under 19 without a birth date: the body fields are judged as a child's, and the
+    // birth date is asked for once they pass (an age of 0 is the untouched field until then).
+    const bool minor = !FPatientPanel->HasBirthDate() && input.Age >= 0 && input.Age < AdultBmiAge;
+    TInvalidField invalid = CheckInputs(input, child.has_value() || (minor && input.Age > 0));
+    if (minor && (invalid == ifNone || invalid == ifAge))
+        return AskBirthDateOfMinor();
     if (invalid == ifNone)
         invalid = CheckMacroSplit(split);
     if (invalid != ifNone) {
         ShowInvalidMarker(invalid);
-        Dialogs().ShowMessage(this, QString::fromStdString(InvalidFieldMessage(invalid, RegionalDecimalSeparator())));
+        Dialogs().ShowMessage(
+            this, QString::fromStdString(InvalidFieldMessage(invalid, RegionalDecimalSeparator(), child.has_value())));
         FieldOf(invalid)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!CheckMethodOnScreen(*this, *FMethodPanel, input))
+    if (!CheckMethodOnScreen(*this, *FMethodPanel, input, child))
         return false;
-    ShowMethodAssessment(*this, *FMethodPanel, AssessWithMethod(input, split, FMethodPanel->ReadChoice()));
+    ShowMethodAssessment(*this, *FMethodPanel, AssessWithMethod(input, split, FMethodPanel->ReadChoice(), child));
     return true;
 }
 
@@ -406,6 +413,7 @@ void TForm1::InputsChanged()
 {
     for (QLabel* label : ResultLabels())
         label->clear();
+    ShowBmiCaption(false);
     if (FMethodPanel) {
         FMethodPanel->ClearResults();
         FMethodPanel->SetDefaultPal(DefaultPal(ReadAssessmentInput().Activity));

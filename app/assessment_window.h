@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assessment_calculation.h"
+#include "method_assessment.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -144,6 +145,14 @@ public:
     // The column of the energy method, the goal and the body measures (method_panel.h).
     TMethodPanel& MethodPanel() const { return *FMethodPanel; }
 
+    // A child or adolescent on screen: a usable birth date and an age on the visit's date under
+    // 229 months, with how the length was measured. None for an adult or without a birth date.
+    std::optional<TChildMeasure> ChildOnScreen() const;
+    // The BMI's caption: "IMC para la edad (OMS):" for a child, the adult one otherwise.
+    void ShowBmiCaption(bool child);
+    // The method column follows the child's age (the measuring position under five years).
+    void ChildAgeChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -191,6 +200,9 @@ private:
     // (framed, with a message), and fills the age from a good one, asking first when it disagrees
     // with a typed age by more than a year. False when the calculation must stop.
     bool CheckPatientRecord();
+    // Under 19 years the BMI is read by age, which needs the birth date: frames the birth-date
+    // field and asks for it; false, since the calculation stops.
+    bool AskBirthDateOfMinor();
 
     std::unique_ptr<Ui::TForm1> ui;
     TPatientPanel* FPatientPanel = nullptr;

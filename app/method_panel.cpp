@@ -1,5 +1,8 @@
 #include "method_panel.h"
 
+#include "child_assessment.h"
+#include "who_bmi_for_age_tables.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -118,6 +121,15 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FBodyFat = NumberField(u"BodyFatEdit"_s, false);
     FBodyFat->setToolTip(u"Porcentaje de grasa corporal medido, por ejemplo por bioimpedancia."_s);
     measuresForm->addRow(u"Grasa corporal (%):"_s, FBodyFat);
+    FPosition = new QComboBox(measures);
+    FPosition->setObjectName(u"PositionCombo"_s);
+    FPosition->addItems({u"Medido acostado"_s, u"Medido de pie"_s});
+    FPosition->setToolTip(u"Menores de 5 años: cómo se midió la talla. La referencia mide acostado hasta los 2 "
+                          u"años y de pie desde entonces; la otra forma se corrige en 0,7 cm."_s);
+    FPosition->setEnabled(false);
+    auto* positionLabel = new QLabel(u"Ta&lla:"_s, measures);
+    positionLabel->setBuddy(FPosition);
+    measuresForm->addRow(positionLabel, FPosition);
     layout->addWidget(measures);
 
     auto* results = new QGroupBox(u"Resultado del método"_s, this);
@@ -147,6 +159,8 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FMethodName = resultLabel(u"MethodNameLabel"_s);
     FMethodName->setStyleSheet(u"font-weight: bold;"_s);
     addRow({}, FMethodName);
+    FChildReference = resultLabel(u"ChildReferenceLabel"_s);
+    addRow(u"IMC para la edad:"_s, FChildReference);
     FResting = resultLabel(u"RestingEnergyLabel"_s);
     addRow(u"Energía en reposo:"_s, FResting);
     FPalResult = resultLabel(u"PalLabel"_s);
@@ -178,9 +192,20 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
     FMarker->hide();
 
-    connect(FMethod, &QComboBox::currentIndexChanged, this, &TMethodPanel::ChoiceChanged);
+    connect(FMethod, &QComboBox::currentIndexChanged, this, [this](int index) {
+        // IOM 2005 gives the total energy with its own PA coefficient: the PAL does not apply.
+        const TEnergyMethodInfo& info = MethodInfo(static_cast<TEnergyMethod>(std::max(0, index)));
+        FPal->setEnabled(!(info.Formula && info.GivesTotal));
+        emit ChoiceChanged();
+    });
     connect(FMethod, &QComboBox::activated, this, [this](int index) {
         RememberMethod(static_cast<TEnergyMethod>(index));
+        FMethodChosen = true;
+        emit ChoiceEdited();
+    });
+    connect(FPosition, &QComboBox::currentIndexChanged, this, &TMethodPanel::ChoiceChanged);
+    connect(FPosition, &QComboBox::activated, this, [this] {
+        FPositionChosen = true;
         emit ChoiceEdited();
     });
     connect(FGoal, &QComboBox::currentIndexChanged, this, &TMethodPanel::GoalChanged);
@@ -220,6 +245,36 @@ void TMethodPanel::RememberMethod(TEnergyMethod method)
 void TMethodPanel::Reset()
 {
     WriteChoice({RememberedMethod(), std::nullopt, goMantener, std::nullopt, {}});
+    FPositionChosen = false;
+    SetChildAge(FChildAgeDays);
+}
+
+void TMethodPanel::UseMethod(TEnergyMethod method)
+{
+    FMethod->setCurrentIndex(static_cast<int>(method));
+}
+
+void TMethodPanel::SetChildAge(std::optional<int> ageDays)
+{
+    FChildAgeDays = ageDays;
+    const bool applies = ageDays && *ageDays >= 0 && *ageDays <= WhoDayTableLastDay;
+    FPosition->setEnabled(applies);
+    if (applies && !FPositionChosen)
+        FPosition->setCurrentIndex(*ageDays <= 730 ? 0 : 1);
+}
+
+TMeasuredPosition TMethodPanel::MeasuredPosition() const
+{
+    if (!FPosition->isEnabled())
+        return TMeasuredPosition::Unknown;
+    return FPosition->currentIndex() == 0 ? TMeasuredPosition::Lying : TMeasuredPosition::Standing;
+}
+
+void TMethodPanel::SetMeasuredPosition(TMeasuredPosition position)
+{
+    FPositionChosen = position != TMeasuredPosition::Unknown;
+    if (FPositionChosen)
+        FPosition->setCurrentIndex(position == TMeasuredPosition::Lying ? 0 : 1);
 }
 
 void TMethodPanel::WriteChoice(const TMethodChoice& choice)
@@ -233,6 +288,9 @@ void TMethodPanel::WriteChoice(const TMethodChoice& choice)
     FHip->setText(FieldText(choice.Measures.Hip));
     FBodyFat->setText(FieldText(choice.Measures.BodyFat));
     FWriting = false;
+    // Only the user's own pick counts as chosen: a visit saved before this program knew a child's
+    // method may hold the program's own, which a child no longer gets.
+    FMethodChosen = false;
     HideInvalidMarker();
     emit ChoiceChanged();
 }
@@ -268,7 +326,7 @@ void TMethodPanel::SetDefaultPal(double pal)
 
 QList<QWidget*> TMethodPanel::Inputs() const
 {
-    return {FMethod, FPal, FGoal, FAdjustment, FWaist, FHip, FBodyFat};
+    return {FMethod, FPal, FGoal, FAdjustment, FWaist, FHip, FBodyFat, FPosition};
 }
 
 QLineEdit* TMethodPanel::FieldOf(TMethodField field) const
@@ -317,11 +375,12 @@ void TMethodPanel::SetRow(QLabel* value, const QString& text)
 
 void TMethodPanel::ClearResults()
 {
-    for (QLabel* label : {FResting, FPalResult, FTotal, FGoalEnergy, FFloorNote, FHealthyRange, FWaistToHeight,
-                          FWaistToHip, FWaistClass, FBodyComposition})
+    for (QLabel* label : {FChildReference, FResting, FPalResult, FTotal, FGoalEnergy, FFloorNote, FHealthyRange,
+                          FWaistToHeight, FWaistToHip, FWaistClass, FBodyComposition})
         SetRow(label, {});
     FMethodName->clear();
     FReportLines.clear();
+    FChild.reset();
 }
 
 void TMethodPanel::ShowResults(const TMethodAssessment& a)
@@ -335,6 +394,9 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
 
     QStringList report{u"Método y medidas"_s,
                        u"Método: "_s + name + u" ("_s + QString::fromUtf8(info.Reference) + u")"_s};
+    FChild = a.Child;
+    if (a.Child)
+        SetRow(FChildReference, ChildReferenceText(*a.Child));
     if (a.EnergyApplies) {
         QString energyLine;
         if (a.HasRestingEnergy) {
@@ -342,6 +404,9 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
             SetRow(FPalResult, Fixed(a.Pal, 2));
             energyLine = u"Energía en reposo: "_s + Kcal(a.RestingEnergy) + u"     PAL: "_s + Fixed(a.Pal, 2) +
                          u"     "_s;
+        } else if (a.PhysicalActivity) {
+            SetRow(FPalResult, Fixed(*a.PhysicalActivity, 2) + u" (coeficiente PA de IOM por la actividad)"_s);
+            energyLine = u"PA (IOM): "_s + Fixed(*a.PhysicalActivity, 2) + u"     "_s;
         }
         SetRow(FTotal, Kcal(a.TotalEnergy));
         report << energyLine + u"Energía total: "_s + Kcal(a.TotalEnergy);
@@ -355,7 +420,9 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
             goalLine += u", ajuste "_s + QLocale::system().toString(std::lround(a.Goal.Adjustment)) + u" kcal/día"_s;
         goalLine += u": "_s + goal;
         if (a.Goal.Floored) {
-            const QString floor = a.HasRestingEnergy ? u"la energía en reposo"_s : u"el valor calórico basal"_s;
+            const QString floor = a.HasRestingEnergy   ? u"la energía en reposo"_s
+                                  : a.PhysicalActivity ? u"la energía con actividad sedentaria"_s
+                                                       : u"el valor calórico basal"_s;
             SetRow(FFloorNote, u"El ajuste no baja de "_s + floor + u": se toma "_s + Kcal(a.Goal.Energy) + u"."_s);
             goalLine += u", sin bajar de "_s + floor;
         }
@@ -364,9 +431,17 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
         SetRow(FTotal, u"no aplica"_s);
     }
 
-    const QString range = Fixed(a.HealthyWeight.Low, 1) + u" a "_s + Fixed(a.HealthyWeight.High, 1) + u" kg"_s;
-    SetRow(FHealthyRange, range + u" (IMC 18,5 a 24,9)"_s.replace(u',', QLocale::system().decimalPoint()));
-    report << u"Peso saludable para la estatura: "_s + FHealthyRange->text();
+    // A child's healthy weights are those of BMI-for-age at the child's height and age.
+    FCaptions.value(FHealthyRange)->setText(a.Child ? u"Peso saludable\npara la talla y la edad:"_s
+                                                    : u"Peso saludable:"_s);
+    if (a.Child) {
+        SetRow(FHealthyRange, ChildHealthyWeightText(*a.Child));
+        report << u"Peso saludable para la talla y la edad: "_s + FHealthyRange->text();
+    } else {
+        const QString range = Fixed(a.HealthyWeight.Low, 1) + u" a "_s + Fixed(a.HealthyWeight.High, 1) + u" kg"_s;
+        SetRow(FHealthyRange, range + u" (IMC 18,5 a 24,9)"_s.replace(u',', QLocale::system().decimalPoint()));
+        report << u"Peso saludable para la estatura: "_s + FHealthyRange->text();
+    }
 
     QStringList measures;
     if (a.Measures.Waist) {

@@ -38,6 +38,20 @@ public:
     // The PAL the activity choice gives, shown in the empty PAL field.
     void SetDefaultPal(double pal);
 
+    // The method on screen was picked by the user for this assessment, not merely remembered from
+    // an earlier one or brought by a visit.
+    bool MethodChosenHere() const { return FMethodChosen; }
+    // Puts a method on screen for this patient without remembering it for the next one.
+    void UseMethod(TEnergyMethod method);
+
+    // The child's age in days while the window assesses BMI-for-age, none otherwise: "Talla:"
+    // ("Medido acostado" / "Medido de pie") applies under five years, and until the user picks one
+    // it follows the reference's own way for the age (lying under 731 days).
+    void SetChildAge(std::optional<int> ageDays);
+    // How the length or height was measured; Unknown where the choice does not apply.
+    TMeasuredPosition MeasuredPosition() const;
+    void SetMeasuredPosition(TMeasuredPosition position);
+
     QLineEdit* FieldOf(TMethodField field) const;
     // The inputs in the order they are read, top to bottom: the window's tab chain takes them so.
     QList<QWidget*> Inputs() const;
@@ -52,6 +66,8 @@ public:
     // The report's section "Método y medidas" of the results shown: empty for the program's own
     // method keeping the weight without measures, so that such a report stays as it always was.
     QStringList ReportLines() const;
+    // The BMI-for-age of the results shown, for the report; none for an adult.
+    const std::optional<TChildFigures>& ChildResults() const { return FChild; }
 
 signals:
     // Any input of the panel changed, by the user or not: the results are out of date.
@@ -71,6 +87,7 @@ private:
     QLineEdit* FWaist = nullptr;
     QLineEdit* FHip = nullptr;
     QLineEdit* FBodyFat = nullptr;
+    QComboBox* FPosition = nullptr;
     QFrame* FMarker = nullptr;
 
     QGridLayout* FResultsGrid = nullptr;
@@ -81,6 +98,7 @@ private:
     QLabel* FTotal = nullptr;
     QLabel* FGoalEnergy = nullptr;
     QLabel* FFloorNote = nullptr;
+    QLabel* FChildReference = nullptr;
     QLabel* FHealthyRange = nullptr;
     QLabel* FWaistToHeight = nullptr;
     QLabel* FWaistToHip = nullptr;
@@ -88,5 +106,10 @@ private:
     QLabel* FBodyComposition = nullptr;
 
     QStringList FReportLines;
+    std::optional<TChildFigures> FChild;
     bool FWriting = false;
+    bool FMethodChosen = false;
+    // The user picked the measuring position; otherwise it follows the age.
+    bool FPositionChosen = false;
+    std::optional<int> FChildAgeDays;
 };

@@ -1,5 +1,8 @@
 #include "assessment.h"
 
+#include "bmi_for_age.h"
+
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -23,8 +26,22 @@ constexpr TFieldRule kFieldRules[] = {
     {ifFat, "Grasas", {0, 100}, "un número entero", "%"},
 };
 
-const TFieldRule* RuleOf(TInvalidField field)
+// A child's body fields, as the BMI-for-age reference takes them: age 0 (an infant) to 19 years,
+// its length or height and its weight within the reference's plausible measures.
+constexpr TFieldRule kChildFieldRules[] = {
+    {ifHeight, "Estatura", {ChildMinHeightCm, ChildMaxHeightCm}, "un número entero", "cm"},
+    {ifAge, "Edad", {0, AdultBmiAge}, "un número entero", "años"},
+    {ifWeight, "Peso actual", {ChildMinWeightKg, ChildMaxWeightKg}, "un número", "kg"},
+};
+
+const TFieldRule* RuleOf(TInvalidField field, bool child = false)
 {
+    if (child) {
+        for (const TFieldRule& rule : kChildFieldRules) {
+            if (rule.Field == field)
+                return &rule;
+        }
+    }
     for (const TFieldRule& rule : kFieldRules) {
         if (rule.Field == field)
             return &rule;
@@ -32,26 +49,31 @@ const TFieldRule* RuleOf(TInvalidField field)
     return nullptr;
 }
 
-std::string WholeNumber(double value)
+// A range's end as the message writes it: whole numbers plain, 0.5 as "0,5".
+std::string EndNumber(double value, std::string_view decimalSeparator)
 {
-    return std::to_string(static_cast<long long>(value));
+    const long long tenths = std::llround(value * 10);
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += std::string(decimalSeparator) + std::to_string(tenths % 10);
+    return text;
 }
 
 }  // namespace
 
-TInputRange InputRange(TInvalidField field)
+TInputRange InputRange(TInvalidField field, bool child)
 {
-    const TFieldRule* rule = RuleOf(field);
+    const TFieldRule* rule = RuleOf(field, child);
     return rule ? rule->Range : TInputRange{0, 0};
 }
 
-TInvalidField CheckInputs(const TAssessmentInput& input)
+TInvalidField CheckInputs(const TAssessmentInput& input, bool child)
 {
     const std::pair<TInvalidField, double> values[] = {
         {ifHeight, input.Height}, {ifAge, input.Age}, {ifSleep, input.SleepHours}, {ifWeight, input.Weight}};
     for (const auto& [field, value] : values) {
         // Contains() is false for a NaN weight too.
-        if (!InputRange(field).Contains(value))
+        if (!InputRange(field, child).Contains(value))
             return field;
     }
     return ifNone;
@@ -68,13 +90,14 @@ TInvalidField CheckMacroSplit(const TMacroSplit& split)
     return ifNone;
 }
 
-std::string InvalidFieldMessage(TInvalidField field, std::string_view decimalSeparator)
+std::string InvalidFieldMessage(TInvalidField field, std::string_view decimalSeparator, bool child)
 {
-    const TFieldRule* rule = RuleOf(field);
+    const TFieldRule* rule = RuleOf(field, child);
     if (!rule)
         return {};
-    std::string text = std::string(rule->Caption) + ": escriba " + rule->Kind + " de " + WholeNumber(rule->Range.Min) +
-                       " a " + WholeNumber(rule->Range.Max) + " " + rule->Unit;
+    std::string text = std::string(rule->Caption) + ": escriba " + rule->Kind + " de " +
+                       EndNumber(rule->Range.Min, decimalSeparator) + " a " +
+                       EndNumber(rule->Range.Max, decimalSeparator) + " " + rule->Unit;
     if (field == ifWeight)
         text += ", por ejemplo 62" + std::string(decimalSeparator) + "5";
     return text + ".";
@@ -154,7 +177,7 @@ double CalculateBmi(double weight, int height)
 
 std::string BmiClassText(double bmi, int age)
 {
-    if (age <= 20)
+    if (age < AdultBmiAge)
         return "ver tablas OMS";
     if (bmi < 18.5)
         return "Bajo peso";

@@ -22,7 +22,9 @@ struct TInputRange {
 };
 
 // Where the formulas give sensible figures for a person: outside these the window refuses the field.
-TInputRange InputRange(TInvalidField field);
+// A child assessed by BMI-for-age (a birth date, under 229 months) has ranges of its own: from
+// age 0, a length from 38 cm and a weight from 0.5 kg, up to the reference's plausible measures.
+TInputRange InputRange(TInvalidField field, bool child = false);
 
 struct TAssessmentInput {
     std::int32_t Height = 0;      // cm
@@ -70,12 +72,12 @@ struct TAssessment {
 };
 
 // The first input outside its range (height, age, sleep, weight in that order), or ifNone.
-TInvalidField CheckInputs(const TAssessmentInput& input);
+TInvalidField CheckInputs(const TAssessmentInput& input, bool child = false);
 // The first percentage outside 0-100 (carbohydrate, protein, fat), or ifNone.
 TInvalidField CheckMacroSplit(const TMacroSplit& split);
 
 // What the user has to type in the field, in the user's words: the field's caption and its range.
-std::string InvalidFieldMessage(TInvalidField field, std::string_view decimalSeparator);
+std::string InvalidFieldMessage(TInvalidField field, std::string_view decimalSeparator, bool child = false);
 
 // Defined for inputs that pass CheckInputs.
 TAssessmentResult CalculateEnergy(const TAssessmentInput& input);
@@ -95,5 +97,9 @@ TAssessment Assess(const TAssessmentInput& input, const TMacroSplit& split);
 // kg per square metre with the height in cm. The square is taken in double, so no height overflows.
 double CalculateBmi(double weight, int height);
 
-// The adult WHO class of the BMI; up to age 20 the user is sent to the WHO tables instead.
+// The adult WHO class of the BMI from 19 years, where WHO's reference for children ends (its +1 SD
+// meets BMI 25 there); under 19 the user is sent to the WHO tables (bmi_for_age.h computes them).
 std::string BmiClassText(double bmi, int age);
+
+// From this age in completed years the adult classes apply; under it BMI-for-age does.
+inline constexpr int AdultBmiAge = 19;

@@ -1,5 +1,7 @@
 #include "energy_equations.h"
 
+#include "child_energy.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -49,6 +51,14 @@ constexpr auto kBands = std::to_array<TEquationBand>({
     // adults. Am J Clin Nutr 1980;33:2372-4. Lean mass; the same for both sexes.
     {emCunningham, kMan, kAdult, {500, 0, 0, 0, 22}},
     {emCunningham, kWoman, kAdult, {500, 0, 0, 0, 22}},
+
+    // The children's equations keep their coefficients beside their formulas (child_energy.cpp);
+    // these rows give only their ages. Schofield's children's bands end where the adult ones
+    // begin; IOM 2005's EER covers 3 up to 19 years.
+    {emSchofieldChild, kMan, {0, 18}, {}},
+    {emSchofieldChild, kWoman, {0, 18}, {}},
+    {emIom2005, kMan, {3, 19}, {}},
+    {emIom2005, kWoman, {3, 19}, {}},
 });
 
 constexpr auto kMethods = std::to_array<TEnergyMethodInfo>({
@@ -67,6 +77,11 @@ constexpr auto kMethods = std::to_array<TEnergyMethodInfo>({
      eiWeight | eiBodyFat, LeanMassFormula, false},
     {emCunningham, "cunningham", "Cunningham", "Am J Clin Nutr 1980;33:2372-4", eiWeight | eiBodyFat,
      LeanMassFormula, false},
+    {emSchofieldChild, "fao_schofield_ninos", "FAO/OMS/ONU (Schofield, niños)",
+     "FAO/OMS/ONU, Energy and Protein Requirements, 1985; Hum Nutr Clin Nutr 1985;39 Suppl 1:5-41", eiWeight,
+     SchofieldChildFormula, false},
+    {emIom2005, "iom_2005_eer", "IOM 2005 (EER, niños)",
+     "Institute of Medicine, Dietary Reference Intakes for Energy, 2005", eiWeight | eiHeight, Iom2005Formula, true},
 });
 
 std::string Years(double age)
@@ -132,8 +147,8 @@ std::string EquationRefusal(TEnergyMethod method, const TBodyData& body)
             }
         }
         const std::string ages = to == kNoUpperAge ? "desde los " + Years(from) + " años"
-                                                   : "desde los " + Years(from) + " años y antes de los " +
-                                                         Years(to);
+                                 : from == 0       ? "para menores de " + Years(to) + " años"
+                                                   : "desde los " + Years(from) + " años y antes de los " + Years(to);
         return name + ": la ecuación vale " + ages + ", y la edad es " + Years(body.Age) +
                " años. Elija otro método.";
     }
@@ -166,4 +181,15 @@ double LeanMassFormula(const TEquationCoefficients& c, const TBodyData& body)
 {
     const double fat = body.BodyFat.value_or(0);
     return c.Constant + c.PerLeanKg * body.Weight * (1 - fat / 100);
+}
+
+double SchofieldChildFormula(const TEquationCoefficients&, const TBodyData& body)
+{
+    return SchofieldChildBmr(body.Female, body.Age, body.Weight).value_or(0);
+}
+
+double Iom2005Formula(const TEquationCoefficients&, const TBodyData& body)
+{
+    return Iom2005Eer(body.Female, static_cast<int>(std::floor(body.Age)), body.Weight, body.Height, body.Activity)
+        .value_or(0);
 }

@@ -19,6 +19,8 @@ enum TEnergyMethod {
     emHenry,
     emKatchMcArdle,
     emCunningham,
+    emSchofieldChild,  // FAO/OMS/ONU, Schofield's children's bands (under 18 years)
+    emIom2005,         // IOM 2005 estimated energy requirement, 3 up to 19 years
 };
 
 // Ages in years, half-open: From <= age < To. "60 and over" has an infinite To.
@@ -38,7 +40,8 @@ struct TBodyData {
     double Weight = 0;                // kg
     double Height = 0;                // cm
     std::optional<double> BodyFat;    // measured percentage of body weight
-    double Pal = 1.4;                 // physical activity level, for equations that give total energy
+    double Pal = 1.4;                 // physical activity level, for equations that give resting energy
+    int Activity = 0;                 // position of the activity choice, 0 (light) to 3 (very active)
 };
 
 // The coefficients of one sex and age band. An equation's formula says which it reads and in which
@@ -108,3 +111,6 @@ double WeightHeightCmAge(const TEquationCoefficients& c, const TBodyData& body);
 double WeightHeightMetresAge(const TEquationCoefficients& c, const TBodyData& body);
 // Constant + PerLeanKg·LM, with LM = W·(1 − fat/100).
 double LeanMassFormula(const TEquationCoefficients& c, const TBodyData& body);
+// The children's equations of child_energy.h; their bands carry only the ages.
+double SchofieldChildFormula(const TEquationCoefficients& c, const TBodyData& body);
+double Iom2005Formula(const TEquationCoefficients& c, const TBodyData& body);

@@ -1,5 +1,7 @@
 #include "method_assessment.h"
 
+#include "child_energy.h"
+
 #include <cmath>
 #include <string>
 
@@ -118,7 +120,8 @@ TGoalEnergy GoalEnergy(double total, double floor, TGoal goal, double adjustment
 
 TMethodField CheckMethodChoice(const TMethodChoice& choice)
 {
-    if (choice.Method != emDesign && Outside(mfPal, choice.Pal))
+    // The PAL multiplies resting energy only; a method that gives the total has no use for it.
+    if (!MethodInfo(choice.Method).GivesTotal && Outside(mfPal, choice.Pal))
         return mfPal;
     if (choice.Goal != goMantener && Outside(mfAdjustment, choice.Adjustment))
         return mfAdjustment;
@@ -142,24 +145,73 @@ TBodyData BodyOf(const TAssessmentInput& input, const TMethodChoice& choice)
     body.Height = input.Height;
     body.BodyFat = choice.Measures.BodyFat;
     body.Pal = choice.Pal.value_or(DefaultPal(input.Activity));
+    body.Activity = static_cast<int>(input.Activity);
     return body;
+}
+
+TChildFigures ChildFiguresOf(const TAssessmentInput& input, const TChildMeasure& child)
+{
+    TChildFigures figures;
+    figures.BmiForAge = AssessBmiForAge({.Female = input.Female,
+                                         .AgeDays = child.AgeDays,
+                                         .WeightKg = input.Weight,
+                                         .HeightCm = static_cast<double>(input.Height),
+                                         .Position = child.Position,
+                                         .Edema = false});
+    const TBmiForAge& b = figures.BmiForAge;
+    if (b.Refusal == TBmiForAgeRefusal::None) {
+        figures.HealthyLow = WeightAtBmiZScore(-2, b.Age, b.HeightCm);
+        figures.HealthyMedian = WeightAtBmiZScore(0, b.Age, b.HeightCm);
+        figures.HealthyHigh = WeightAtBmiZScore(1, b.Age, b.HeightCm);
+    }
+    return figures;
 }
 
 }  // namespace
 
-std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice)
+std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice,
+                          const std::optional<TChildMeasure>& child)
 {
+    if (child && choice.Method == emDesign)
+        return std::string(MethodInfo(emDesign).Name) +
+               ": el peso ideal y la cadena calórica del programa son para adultos, desde los 19 años; con el IMC "
+               "para la edad elija FAO/OMS/ONU (Schofield, niños) o IOM 2005.";
     return EquationRefusal(choice.Method, BodyOf(input, choice));
 }
 
+TEnergyMethod FallbackMethod(const TAssessmentInput& input, const std::optional<TChildMeasure>& child)
+{
+    if (!child)
+        return emDesign;
+    TMethodChoice choice;
+    for (const TEnergyMethod method : {emIom2005, emSchofieldChild, emSchofield}) {
+        choice.Method = method;
+        if (MethodRefusal(input, choice, child).empty())
+            return method;
+    }
+    return emSchofield;
+}
+
 TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSplit& split,
-                                   const TMethodChoice& choice)
+                                   const TMethodChoice& choice, const std::optional<TChildMeasure>& child)
 {
     TMethodAssessment a;
     a.Design = Assess(input, split);
     a.Method = choice.Method;
     a.HealthyWeight = HealthyWeightRange(input.Height);
     a.Measures = ClassifyMeasures(choice.Measures, input.Female, input.Height, input.Weight);
+    if (child) {
+        a.Child = ChildFiguresOf(input, *child);
+        const TBmiForAge& b = a.Child->BmiForAge;
+        // No adult figure for a child: the BMI of the corrected height, its class by age, and no
+        // ideal weight or chain.
+        a.Design.Bmi = b.Bmi;
+        a.Design.BmiClass = b.Implausible ? std::string(ImplausibleBmiForAgeText)
+                                          : std::string(BmiForAgeClassText(b.Class));
+        a.Design.EnergyApplies = false;
+        a.Design.Grams = {};
+        a.HealthyWeight = {a.Child->HealthyLow, a.Child->HealthyHigh};
+    }
 
     double floor = 0;
     const TEnergyMethodInfo& info = MethodInfo(choice.Method);
@@ -173,6 +225,13 @@ TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSp
         const double energy = EquationEnergy(choice.Method, body);
         if (info.GivesTotal) {
             a.TotalEnergy = energy;
+            if (choice.Method == emIom2005) {
+                a.PhysicalActivity = Iom2005PhysicalActivity(input.Female, body.Activity);
+                // A goal goes no lower than the same child's sedentary requirement.
+                TBodyData sedentary = body;
+                sedentary.Activity = 0;
+                floor = EquationEnergy(choice.Method, sedentary);
+            }
         } else {
             a.HasRestingEnergy = true;
             a.RestingEnergy = energy;

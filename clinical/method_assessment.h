@@ -5,6 +5,7 @@
 
 #include "anthropometry.h"
 #include "assessment.h"
+#include "bmi_for_age.h"
 #include "energy_equations.h"
 
 #include <optional>
@@ -51,6 +52,22 @@ struct TGoalEnergy {
 // total + adjustment (no adjustment to keep the weight), never below `floor`.
 TGoalEnergy GoalEnergy(double total, double floor, TGoal goal, double adjustment);
 
+// A child or adolescent, assessed by BMI-for-age: the birth date is known and the age is under
+// 229 months. The design's ideal weight and caloric chain are then never given.
+struct TChildMeasure {
+    int AgeDays = 0;
+    TMeasuredPosition Position = TMeasuredPosition::Unknown;  // how the length or height was measured
+};
+
+struct TChildFigures {
+    TBmiForAge BmiForAge;
+    // The weights at the child's corrected height for z = -2, 0 and +1 (kg): "Peso saludable para la
+    // talla y la edad", from the lower end of normal through the median to the overweight cut-off.
+    double HealthyLow = 0;
+    double HealthyMedian = 0;
+    double HealthyHigh = 0;
+};
+
 struct TMethodAssessment {
     TAssessment Design;          // the program's own figures: ideal weight, chain, BMI
     TEnergyMethod Method = emDesign;
@@ -60,8 +77,13 @@ struct TMethodAssessment {
     double TotalEnergy = 0;      // kcal/day: resting × PAL, or the program's final value
     TGoalEnergy Goal;
     TMacroGrams Grams;           // of the goal's energy
-    TWeightRange HealthyWeight;  // kg, BMI 18.5 to 24.9
+    TWeightRange HealthyWeight;  // kg, BMI 18.5 to 24.9; for a child the weights at z -2 and +1
     TMeasureClasses Measures;
+    // For a child: BMI-for-age and the healthy weights; Design then holds the corrected BMI and its
+    // class, and no ideal weight or caloric chain (its EnergyApplies is false).
+    std::optional<TChildFigures> Child;
+    // IOM 2005's PA coefficient that the activity choice selected; none for other methods.
+    std::optional<double> PhysicalActivity;
     // False where the program's ideal weight is not positive (short children) and no equation
     // gives the energy: no calories, no grams.
     bool EnergyApplies = true;
@@ -71,10 +93,18 @@ struct TMethodAssessment {
 // checked where they are used (an equation's PAL, a goal other than keeping the weight).
 TMethodField CheckMethodChoice(const TMethodChoice& choice);
 
-// Why the chosen method cannot assess these inputs, in the user's words; empty when it can.
-std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice);
+// Why the chosen method cannot assess these inputs, in the user's words; empty when it can. The
+// program's own method is for adults: it refuses a child.
+std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice,
+                          const std::optional<TChildMeasure>& child = std::nullopt);
+
+// The method taken when the one on screen was not chosen for this patient and refuses them: for a
+// child IOM 2005 from 3 years, Schofield's children's bands under 3, an adult equation at 19 (the
+// last month of BMI-for-age); for an adult the program's own.
+TEnergyMethod FallbackMethod(const TAssessmentInput& input, const std::optional<TChildMeasure>& child);
 
 // The whole assessment of inputs that pass CheckInputs, CheckMacroSplit and CheckMethodChoice and
 // that the method accepts (MethodRefusal empty).
 TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSplit& split,
-                                   const TMethodChoice& choice);
+                                   const TMethodChoice& choice,
+                                   const std::optional<TChildMeasure>& child = std::nullopt);

@@ -2,6 +2,7 @@
 // the two calculation commands and how their errors reach the error handler.
 #include "application.h"
 #include "assessment_window.h"
+#include "patient_panel.h"
 #include "dialogs.h"
 #include "report_settings_scope.h"
 #include "find_component.h"
@@ -319,7 +320,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "RadioButton2", "RadioButton3",   "RadioButton4",     "RadioButton5",
                                   "RadioButton6", "RadioButton7",   "RadioButton8",     "RadioButton9",
                                   "MethodCombo",  "PalEdit",        "GoalCombo",        "AdjustmentEdit",
-                                  "WaistEdit",    "HipEdit",        "BodyFatEdit",      "Button1",
+                                  "WaistEdit",    "HipEdit",        "BodyFatEdit",      "PositionCombo",    "Button1",
                                   "Edit5",        "Edit6",          "Edit7",            "Button2",
                                   "Memo1",        "Button3",        "SaveVisitButton",  "PatientsButton",
                                   "NewAssessmentButton", "SettingsButton", "HelpButton"};
@@ -452,7 +453,7 @@ TEST_F(AssessmentWindow, WorkedExampleFillsEveryResult)
     ui().Edit8->setText("70.5");
     ui().Button1->click();
     EXPECT_EQ(ui().Label13->text(), Local("61.19 kg"));
-    EXPECT_EQ(ui().Label31->text(), Local("27.54 ver tablas OMS"));
+    EXPECT_EQ(ui().Label31->text(), Local("27.54 Sobrepeso"));
 }
 
 // Each field's range at and just past both ends: a value at an end is taken, one past it (or no
@@ -473,6 +474,9 @@ TEST_F(AssessmentWindow, FieldsOutsideTheirRangeAreFramedWithAMessage)
     };
     const QRect heightMarker(78, 74, 60, 30), ageMarker(78, 105, 60, 30), sleepMarker(105, 138, 32, 30),
         weightMarker(78, 172, 60, 30);
+    // A few pixels around the birth-date field, in its own panel.
+    const QRect birthMarker = Form->PatientPanel().BirthDateEdit()->geometry().adjusted(-2, -3, 3, 6);
+    const QString minor = "Para menores de 19 años indique la fecha de nacimiento";
     // The percentages are framed inside their group box.
     const QRect carbMarker(112, 21, 32, 30), proteinMarker(112, 53, 32, 30), fatMarker(112, 85, 32, 30);
     const Case cases[] = {
@@ -482,10 +486,14 @@ TEST_F(AssessmentWindow, FieldsOutsideTheirRangeAreFramedWithAMessage)
         {"Edit2", "251", heightMarker, height},
         {"Edit2", "", heightMarker, height},
         {"Edit2", "99999999999", heightMarker, height},
-        {"Edit3", "1", {}, {}},
+        {"Edit3", "19", {}, {}},
         {"Edit3", "120", {}, {}},
-        {"Edit3", "0", ageMarker, age},
+        // Under 19 the BMI is read by age: the birth date is asked for, and framed.
+        {"Edit3", "18", birthMarker, minor},
+        {"Edit3", "1", birthMarker, minor},
+        {"Edit3", "0", birthMarker, minor},
         {"Edit3", "121", ageMarker, age},
+        {"Edit3", "", ageMarker, age},
         {"Edit4", "0", {}, {}},
         {"Edit4", "24", {}, {}},
         {"Edit4", "25", sleepMarker, sleep},
@@ -664,7 +672,7 @@ TEST_F(AssessmentWindow, WrittenInputsReadBackAndCalculate)
     EXPECT_EQ(Form->ReadMacroSplit().Total(), 100);
     ASSERT_TRUE(Form->CalculateCurrent());
     EXPECT_EQ(ui().Label13->text(), Local("61.19 kg"));
-    EXPECT_EQ(ui().Label31->text(), Local("27.54 ver tablas OMS"));
+    EXPECT_EQ(ui().Label31->text(), Local("27.54 Sobrepeso"));
 }
 
 TEST_F(AssessmentWindow, NothingIsReportedOrSplitBeforeTheInputsAreValid)

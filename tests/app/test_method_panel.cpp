@@ -9,6 +9,8 @@
 #include "PReport.h"
 #include "pdf_tools.h"
 #include "pdf_word_boxes.h"
+#include "PdfClock.h"
+#include "patient_panel.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -80,7 +82,7 @@ protected:
 TEST_F(MethodPanel, MifflinStJeorForTheWorkedExampleGivesItsRestingEnergyAndTheGramsFollowTheTotal)
 {
     auto* combo = Find<QComboBox>("MethodCombo");
-    ASSERT_EQ(combo->count(), 7);
+    ASSERT_EQ(combo->count(), 9);
     EXPECT_EQ(combo->itemText(0), u"Factorial sobre peso ideal (programa)"_s);
     EXPECT_EQ(combo->currentIndex(), 0);
     EnterWorkedExample(*Form);
@@ -140,6 +142,7 @@ TEST_F(MethodPanel, RefusalsNameTheFieldAndItsRangeOrWhatIsMissing)
         const char* Age;
         QString Message;
     };
+    SetClockForTesting([] { return DateTimeValue(QDateTime(QDate(2026, 3, 10), QTime(9, 30))); });
     const Case cases[] = {
         {emDesign, "WaistEdit", "20", "30", Sep(u"Cintura: escriba un número de 30 a 250 cm, por ejemplo 84#5."_s)},
         {emDesign, "BodyFatEdit", "71", "30",
@@ -156,6 +159,9 @@ TEST_F(MethodPanel, RefusalsNameTheFieldAndItsRangeOrWhatIsMissing)
         Form = std::make_unique<TForm1>();
         EnterWorkedExample(*Form);
         Find<QLineEdit>("Edit3")->setText(QLatin1String(c.Age));
+        // A child's age comes from the birth date: 12 years and a half on 10/03/2026.
+        if (QLatin1String(c.Age) == "12")
+            Form->PatientPanel().BirthDateEdit()->setText(u"10/09/2013"_s);
         ChooseMethod(c.Method);
         Find<QLineEdit>(c.Field)->setText(QLatin1String(c.Text));
         Messages.clear();
@@ -167,6 +173,7 @@ TEST_F(MethodPanel, RefusalsNameTheFieldAndItsRangeOrWhatIsMissing)
         const bool framed = !QString::fromLatin1(c.Text).isEmpty();
         EXPECT_EQ(Find<QFrame>("MethodMarker")->isVisibleTo(Form.get()), framed);
     }
+    SetClockForTesting({});
     ChooseMethod(emDesign);
 }
 

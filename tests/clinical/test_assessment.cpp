@@ -181,7 +181,9 @@ TEST(AssessmentCalculation, AssessGivesNoCaloriesWhereTheIdealWeightIsNotPositiv
     EXPECT_NEAR(a.Bmi, 60, 1e-9);
 }
 
-TEST(AssessmentCalculation, BmiClassBoundsAndTheAge20Rule)
+// From 19 years the adult classes apply (WHO's reference for children ends there, where its +1 SD
+// meets BMI 25); under 19 the BMI is read by age (bmi_for_age.h).
+TEST(AssessmentCalculation, BmiClassBoundsAndTheAge19Rule)
 {
     struct Case {
         double Bmi;
@@ -191,7 +193,8 @@ TEST(AssessmentCalculation, BmiClassBoundsAndTheAge20Rule)
     const Case cases[] = {
         {18.49, 21, "Bajo peso"}, {18.5, 21, "Peso normal"}, {24.99, 40, "Peso normal"},
         {25, 21, "Sobrepeso"},    {29.99, 21, "Sobrepeso"},  {30, 21, "Obesidad"},
-        {45, 80, "Obesidad"},     {23.44, 20, "ver tablas OMS"}, {40, 20, "ver tablas OMS"},
+        {45, 80, "Obesidad"},     {23.44, 20, "Peso normal"}, {40, 20, "Obesidad"},
+        {24.99, 19, "Peso normal"}, {25, 19, "Sobrepeso"}, {23.44, 18, "ver tablas OMS"},
         {10, 1, "ver tablas OMS"},
     };
     for (const Case& c : cases)

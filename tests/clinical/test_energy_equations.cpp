@@ -145,3 +145,35 @@ TEST(EnergyEquations, MethodsAreListedInOrderWithStableCodes)
     EXPECT_EQ(MethodFromCode(""), std::nullopt);
     EXPECT_EQ(MethodFromCode("desconocido"), std::nullopt);
 }
+
+// The children's equations are rows of the method table with their own ages; their refusals name
+// those ages.
+TEST(EnergyEquations, TheChildrensEquationsAndTheirAges)
+{
+    TBodyData boy;
+    boy.Female = false;
+    boy.Age = 8;
+    boy.Weight = 30;
+    boy.Height = 128;
+    boy.Activity = 1;
+    EXPECT_EQ(MethodFromCode("fao_schofield_ninos"), emSchofieldChild);
+    EXPECT_EQ(MethodFromCode("iom_2005_eer"), emIom2005);
+    EXPECT_NEAR(EquationEnergy(emSchofieldChild, boy), 22.706 * 30 + 504.3, 1e-9);
+    // 88.5 - 61.9 x 8 + 1.13 (26.7 x 30 + 903 x 1.28) + 20 = 1824.5292.
+    EXPECT_NEAR(EquationEnergy(emIom2005, boy), 1824.5292, 1e-9);
+    EXPECT_TRUE(MethodInfo(emIom2005).GivesTotal);
+    EXPECT_FALSE(MethodInfo(emSchofieldChild).GivesTotal);
+
+    boy.Age = 18;
+    EXPECT_EQ(EquationRefusal(emSchofieldChild, boy),
+              "FAO/OMS/ONU (Schofield, niños): la ecuación vale para menores de 18 años, y la edad es 18 años. "
+              "Elija otro método.");
+    EXPECT_EQ(EquationRefusal(emIom2005, boy), "");
+    boy.Age = 19;
+    EXPECT_EQ(EquationRefusal(emIom2005, boy),
+              "IOM 2005 (EER, niños): la ecuación vale desde los 3 años y antes de los 19, y la edad es 19 años. "
+              "Elija otro método.");
+    boy.Age = 2;
+    EXPECT_NE(EquationRefusal(emIom2005, boy), "");
+    EXPECT_EQ(EquationRefusal(emSchofieldChild, boy), "");
+}

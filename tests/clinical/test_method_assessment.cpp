@@ -201,3 +201,61 @@ TEST(MethodAssessment, AMethodOutsideItsAgesOrWithoutTheFatIsRefused)
     EXPECT_EQ(MethodRefusal(WorkedExampleWoman(), choice), "");
     EXPECT_NEAR(AssessWithMethod(WorkedExampleWoman(), {55, 15, 20}, choice).RestingEnergy, 1424, 1e-9);
 }
+
+// A child (birth date known, under 229 months): no adult figure, the healthy weights of
+// BMI-for-age, the children's equations with their ages, and the stand-in for a method that
+// refuses the child. The 15-year-old girl: born 10/09/2010, seen 10/03/2026, 5,660 days, 185.95
+// months; 2007 reference L -1.08416, M 20.47504, S 0.139904 (interpolated by hand); 160 cm, 55 kg.
+TEST(MethodAssessment, AChildGetsBmiForAgeHealthyWeightsAndChildrensEquations)
+{
+    TAssessmentInput girl = WorkedExampleWoman();
+    girl.Age = 15;
+    girl.Weight = 55;
+    girl.Activity = alActiva;
+    const TChildMeasure child{5660, TMeasuredPosition::Unknown};
+
+    TMethodChoice choice;
+    choice.Method = emIom2005;
+    const TMethodAssessment a = AssessWithMethod(girl, {55, 15, 30}, choice, child);
+    ASSERT_TRUE(a.Child);
+    EXPECT_EQ(a.Child->BmiForAge.Age.Reference, TGrowthReference::Who2007);
+    EXPECT_NEAR(a.Design.Bmi, 21.484375, 1e-9);
+    EXPECT_NEAR(*a.Child->BmiForAge.Z, 0.3351, 1e-4);
+    EXPECT_EQ(a.Design.BmiClass, "normal");
+    EXPECT_FALSE(a.Design.EnergyApplies);
+    // The weights at 1.60 m for z -2, 0, +1: BMI 16.0359, 20.4750, 23.8297 times 2.56.
+    EXPECT_NEAR(a.Child->HealthyLow, 41.0519, 1e-3);
+    EXPECT_NEAR(a.Child->HealthyMedian, 52.4161, 1e-3);
+    EXPECT_NEAR(a.Child->HealthyHigh, 61.0040, 1e-3);
+    // IOM girls, "Activa" is the third PA, 1.31: 135.3 - 30.8 x 15 + 1.31 (10 x 55 + 934 x 1.60) + 25.
+    EXPECT_NEAR(a.TotalEnergy, 135.3 - 462 + 1.31 * 2044.4 + 25, 1e-9);
+    EXPECT_NEAR(*a.PhysicalActivity, 1.31, 1e-12);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 0.55 * 2376.464 / 4, 1e-9);
+
+    // Losing weight goes no lower than her sedentary requirement (PA 1.00):
+    // 135.3 - 462 + 2044.4 + 25 = 1742.7 kcal.
+    choice.Goal = goPerder;
+    choice.Adjustment = -1500;
+    const TMethodAssessment lose = AssessWithMethod(girl, {55, 15, 30}, choice, child);
+    EXPECT_TRUE(lose.Goal.Floored);
+    EXPECT_NEAR(lose.Goal.Energy, 1742.7, 1e-9);
+
+    // Schofield's girls' band 10-18: 13.384 x 55 + 692.6 = 1428.72 kcal at rest.
+    choice = {};
+    choice.Method = emSchofieldChild;
+    EXPECT_NEAR(AssessWithMethod(girl, {55, 15, 30}, choice, child).RestingEnergy, 1428.72, 1e-9);
+
+    // The program's own method and the adult equations refuse her; the stand-in is IOM 2005, and
+    // Schofield's children's bands under 3 years (IOM 2005 begins at 3).
+    choice.Method = emDesign;
+    EXPECT_NE(MethodRefusal(girl, choice, child), "");
+    EXPECT_EQ(MethodRefusal(girl, choice), "") << "an adult's program method stays";
+    EXPECT_EQ(FallbackMethod(girl, child), emIom2005);
+    TAssessmentInput toddler = girl;
+    toddler.Age = 2;
+    EXPECT_EQ(FallbackMethod(toddler, TChildMeasure{800, TMeasuredPosition::Standing}), emSchofieldChild);
+    EXPECT_EQ(FallbackMethod(WorkedExampleWoman(), std::nullopt), emDesign);
+    TAssessmentInput nineteen = girl;
+    nineteen.Age = 19;
+    EXPECT_EQ(FallbackMethod(nineteen, TChildMeasure{6950, TMeasuredPosition::Unknown}), emSchofield);
+}

@@ -1,0 +1,78 @@
+// The assessment window's child: BMI-for-age from the birth date, the birth date asked for under
+// 19 years, and the caption of the BMI.
+#include "assessment_window.h"
+
+#include "child_assessment.h"
+#include "child_growth.h"
+#include "dialogs.h"
+#include "method_panel.h"
+#include "patient_panel.h"
+#include "report_settings.h"
+#include "report_texts.h"
+#include "ui_assessment_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kBirthDateForMinors = u"Para menores de 19 años indique la fecha de nacimiento"_s;
+
+// The adult caption of the BMI in the spelling the window uses now.
+QString AdultBmiCaption()
+{
+    const bool corrected = CorrectedTexts();
+    for (int i = 0; i < WindowTextCount(); ++i) {
+        const TWindowText& text = WindowTexts()[i];
+        if (std::strcmp(text.Control, "Label30") == 0)
+            return QString::fromUtf8(corrected ? text.Corrected : text.Design);
+    }
+    return u"Indice de Masa Corporal:"_s;
+}
+
+}  // namespace
+
+std::optional<TChildMeasure> TForm1::ChildOnScreen() const
+{
+    const std::optional<QDate> birth = BirthDate();
+    if (!birth)
+        return std::nullopt;
+    const int days = AgeDaysOn(*birth, VisitDate());
+    if (days < 0 || days > LastReferenceDay)
+        return std::nullopt;
+    return TChildMeasure{days, FMethodPanel->MeasuredPosition()};
+}
+
+void TForm1::ChildAgeChanged()
+{
+    if (!FMethodPanel)
+        return;
+    const std::optional<TChildMeasure> child = ChildOnScreen();
+    FMethodPanel->SetChildAge(child ? std::optional(child->AgeDays) : std::nullopt);
+}
+
+bool TForm1::AskBirthDateOfMinor()
+{
+    QLineEdit* birthField = FPatientPanel->BirthDateEdit();
+    FrameField(birthField);
+    Dialogs().ShowMessage(this, kBirthDateForMinors);
+    birthField->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void TForm1::ShowBmiCaption(bool child)
+{
+    QLabel* caption = ui->Label30;
+    const QString text = child ? ChildBmiCaption() : AdultBmiCaption();
+    if (caption->text() == text)
+        return;
+    // The caption keeps its right edge beside the figure, as the corrected captions do.
+    const int right = caption->x() + caption->width();
+    caption->setText(text);
+    const int width = std::max(caption->sizeHint().width(), 118);
+    caption->setGeometry(std::max(2, right - width), caption->y(), width, caption->height());
+}

@@ -1,0 +1,250 @@
+// A child in the assessment window: with a birth date "&Calcular" reads the BMI against the age
+// (WHO's BMI-for-age: z-score, percentile, class), gives the healthy weights at the child's height
+// and a child's energy equation, and never an adult figure. Values worked by hand from WHO's L, M,
+// S in ../shared/growth (2007 reference interpolated between months, 2006 standards by day), on
+// 10/03/2026.
+#include "register_window_fixture.h"
+
+#include "method_panel.h"
+#include "patient_panel.h"
+
+#include <QComboBox>
+
+namespace {
+
+class ChildAssessment : public RegisterWindow {
+protected:
+    void SetUp() override
+    {
+        // Each test starts from the method fresh settings remember: the program's own.
+        TMethodPanel::RememberMethod(emDesign);
+        RegisterWindow::SetUp();
+    }
+    // A child as typed: sex, birth date, height, weight; light activity, the program's fields.
+    void EnterChild(const char* sex, const QString& birth, const QString& height, const QString& weight)
+    {
+        Enter({u"Mateo Gil"_s, height, u"0"_s, u"9"_s, weight, u"55"_s, u"15"_s, u"30"_s, sex, "RadioButton3",
+               "RadioButton6", u""_s});
+        BirthField()->setText(birth);
+    }
+    QLineEdit* BirthField() { return Form->PatientPanel().BirthDateEdit(); }
+    QString Text(const char* label) { return In<QLabel>(label)->text(); }
+    QComboBox* Combo(const char* name) { return In<QComboBox>(name); }
+    // The user picks a method from the list.
+    void ChooseMethod(TEnergyMethod method)
+    {
+        Combo("MethodCombo")->setCurrentIndex(method);
+        emit Combo("MethodCombo")->activated(method);
+    }
+    QStringList AdultFigures()
+    {
+        return {Text("Label13"), Text("Label14"), Text("Label15"), Text("Label16"), Text("Label17")};
+    }
+    const QStringList kNoAdultFigures = QStringList(5, u"no aplica"_s);
+};
+
+// The boy: 8 years, 128 cm, 30 kg. Born 10/11/2017: 3,042 days, 99.94 months; L -1.52433,
+// M 15.83296, S 0.096906; BMI 18.31, z 1.35, percentile 91.1: overweight (z > +1).
+TEST_F(ChildAssessment, AnEightYearOldBoyGetsBmiForAgeHealthyWeightsAndAChildsEnergy)
+{
+    EnterChild("RadioButton2", u"10/11/2017"_s, u"128"_s, u"30"_s);
+    EXPECT_EQ(In("Edit3")->text(), u"8"_s);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent()) << (Messages.empty() ? "" : Messages.front().toStdString());
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Text("Label30"), u"IMC para la edad (OMS):"_s);
+    EXPECT_EQ(Text("Label31"), Local(u"18.31 (z 1.35; percentil 91.1) sobrepeso"_s));
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+    EXPECT_EQ(Text("ChildReferenceLabel"), u"OMS 2007, 8 años y 3 meses"_s);
+    // At 128 cm: z -2 gives BMI 13.3602, the median 15.8330, +1 17.5834.
+    EXPECT_EQ(Text("HealthyRangeLabel"), Local(u"21.9 a 28.8 kg (z -2 a +1), mediana 25.9 kg"_s));
+    // Fresh settings remember the program's own method, which is for adults: IOM 2005 takes its
+    // place. 88.5 - 61.9 x 8 + 1.00 (26.7 x 30 + 903 x 1.28) + 20 = 1570.14 kcal.
+    EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emIom2005);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"1570 kcal/día"_s);
+    EXPECT_FALSE(In("PalEdit")->isEnabled());
+    EXPECT_FALSE(Combo("PositionCombo")->isEnabled());
+    // Grams of the child's energy: 55 % of 1570.14 kcal at 4 kcal/g.
+    EXPECT_EQ(Text("Label24"), Local(u"215.89"_s));
+    EXPECT_EQ(TMethodPanel::RememberedMethod(), emDesign) << "the stand-in is not remembered";
+
+    // "Muy activa" selects IOM's fourth PA, 1.42: 88.5 - 495.2 + 1.42 x 1956.84 + 20 = 2392.01.
+    In<QRadioButton>("RadioButton9")->setChecked(true);
+    Click("Button1");
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"2392 kcal/día"_s);
+    EXPECT_EQ(Text("PalLabel"), Local(u"1.42 (coeficiente PA de IOM por la actividad)"_s));
+
+    // Schofield's children's band 3-10: 22.706 x 30 + 504.3 = 1185.48 kcal at rest, x PAL 2.00.
+    ChooseMethod(emSchofieldChild);
+    Click("Button1");
+    EXPECT_EQ(Text("RestingEnergyLabel"), u"1185 kcal/día"_s);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"2371 kcal/día"_s);
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+
+    // An adult equation or the program's own, picked for him, is refused with its ages.
+    const std::pair<TEnergyMethod, QString> refused[] = {
+        {emMifflinStJeor,
+         u"Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 8 años. Elija otro método."_s},
+        {emDesign, u"Factorial sobre peso ideal (programa): el peso ideal y la cadena calórica del programa son para "
+                   u"adultos, desde los 19 años; con el IMC para la edad elija FAO/OMS/ONU (Schofield, niños) o IOM "
+                   u"2005."_s},
+    };
+    for (const auto& [method, message] : refused) {
+        ChooseMethod(method);
+        Messages.clear();
+        Click("Button1");
+        EXPECT_EQ(Messages, std::vector<QString>{message});
+        EXPECT_FALSE(Form->ResultsCurrent());
+    }
+}
+
+// Without a birth date an age under 19 cannot be read against the reference: the birth date is
+// asked for and framed, nothing is calculated; once typed, the BMI-for-age follows.
+TEST_F(ChildAssessment, WithoutABirthDateAMinorIsAskedForIt)
+{
+    EnterChild("RadioButton2", u""_s, u"128"_s, u"30"_s);
+    In("Edit3")->setText(u"8"_s);
+    Click("Button1");
+    EXPECT_EQ(Messages, std::vector<QString>{u"Para menores de 19 años indique la fecha de nacimiento"_s});
+    EXPECT_FALSE(In<QWidget>("Shape1")->isHidden());
+    EXPECT_EQ(In<QWidget>("Shape1")->geometry(), BirthField()->geometry().adjusted(-2, -3, 3, 6));
+    EXPECT_FALSE(Form->ResultsCurrent());
+    EXPECT_EQ(Text("Label31"), QString());
+    EXPECT_EQ(Text("Label13"), QString());
+
+    Messages.clear();
+    BirthField()->setText(u"10/11/2017"_s);
+    Click("Button1");
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Text("Label31"), Local(u"18.31 (z 1.35; percentil 91.1) sobrepeso"_s));
+}
+
+// An infant: age 0, a length from 38 cm, a weight from 0.5 kg. A girl of 90 days, 58 cm lying,
+// 5.5 kg: 2006 standards day 90, L 0.0684, M 16.339, S 0.09258; BMI 16.35, z 0.01, percentile
+// 50.3. Measured standing she counts 58.7 cm: BMI 15.96, z -0.25, percentile 40.1.
+TEST_F(ChildAssessment, AnInfantIsAcceptedAndMeasuredLyingOrStanding)
+{
+    EnterChild("RadioButton1", u"10/12/2025"_s, u"58"_s, u"5.5"_s);
+    EXPECT_EQ(In("Edit3")->text(), u"0"_s);
+    Click("Button1");
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_TRUE(Combo("PositionCombo")->isEnabled());
+    EXPECT_EQ(Combo("PositionCombo")->currentText(), u"Medido acostado"_s);
+    EXPECT_EQ(Text("Label31"), Local(u"16.35 (z 0.01; percentil 50.3) normal"_s));
+    EXPECT_EQ(Text("ChildReferenceLabel"), u"OMS 2006, 2 meses"_s);
+    // Under 3 years Schofield's first band: 58.317 x 5.5 - 31.1 = 289.64 kcal at rest.
+    EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emSchofieldChild);
+    EXPECT_EQ(Text("RestingEnergyLabel"), u"290 kcal/día"_s);
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+
+    Combo("PositionCombo")->setCurrentIndex(1);
+    emit Combo("PositionCombo")->activated(1);
+    EXPECT_FALSE(Form->ResultsCurrent());
+    Click("Button1");
+    EXPECT_EQ(Text("Label31"), Local(u"15.96 (z -0.25; percentil 40.1) normal"_s));
+
+    // The child's own ranges: from 38 cm and 0.5 kg, both ends taken.
+    const struct {
+        const char* Field;
+        const char* Text;
+        QString Message;
+    } cases[] = {
+        {"Edit2", "38", {}},
+        {"Edit2", "37", u"Estatura: escriba un número entero de 38 a 230 cm."_s},
+        {"Edit8", "0.5", {}},
+        {"Edit8", "0.4", Local(u"Peso actual: escriba un número de 0.5 a 250 kg, por ejemplo 62.5."_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EnterChild("RadioButton1", u"10/12/2025"_s, u"58"_s, u"5.5"_s);
+        In(c.Field)->setText(Local(QString::fromLatin1(c.Text)));
+        Messages.clear();
+        Click("Button1");
+        EXPECT_EQ(Messages.empty() ? QString() : Messages.front(), c.Message);
+        EXPECT_EQ(Form->ResultsCurrent(), c.Message.isEmpty());
+    }
+}
+
+// 18 years: BMI-for-age still applies (under 229 months), but the energy bands are the
+// equations' own, so the adult equations serve him. Born 10/09/2007: 6,756 days, 221.96 months;
+// 175 cm, 70 kg: BMI 22.86, z 0.31, percentile 62.0, normal. From 229 months the adult classes.
+TEST_F(ChildAssessment, AnEighteenYearOldGetsAdultEnergyBandsAndBmiForAge)
+{
+    EnterChild("RadioButton2", u"10/09/2007"_s, u"175"_s, u"70"_s);
+    Click("Button1");
+    ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_EQ(Text("Label31"), Local(u"22.86 (z 0.31; percentil 62.0) normal"_s));
+    EXPECT_EQ(Text("ChildReferenceLabel"), u"OMS 2007, 18 años y 5 meses"_s);
+    // The program's own method gives way to IOM 2005, which covers 18 years:
+    // 88.5 - 61.9 x 18 + 1.00 (26.7 x 70 + 903 x 1.75) + 25 = 2448.55.
+    EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emIom2005);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"2449 kcal/día"_s);
+    // Mifflin-St Jeor's adult band: 10 x 70 + 6.25 x 175 - 5 x 18 + 5 = 1708.75 kcal, x 1.40.
+    ChooseMethod(emMifflinStJeor);
+    Click("Button1");
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(Text("RestingEnergyLabel"), u"1709 kcal/día"_s);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"2392 kcal/día"_s);
+    EXPECT_EQ(Text("Label31"), Local(u"22.86 (z 0.31; percentil 62.0) normal"_s));
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+    // Schofield's children's bands end at 18.
+    ChooseMethod(emSchofieldChild);
+    Click("Button1");
+    EXPECT_EQ(Messages, std::vector<QString>{u"FAO/OMS/ONU (Schofield, niños): la ecuación vale para menores de 18 "
+                                             u"años, y la edad es 18 años. Elija otro método."_s});
+
+    // 6,970 days (born 08/02/2007) is the last day of the reference; 6,971 days is an adult.
+    for (const auto& [birth, bmi] : {std::pair{u"08/02/2007"_s, u"IMC para la edad (OMS):"_s},
+                                     std::pair{u"07/02/2007"_s, u"Índice de Masa Corporal:"_s}}) {
+        StartProgram();
+        EnterChild("RadioButton2", birth, u"175"_s, u"70"_s);
+        Messages.clear();
+        Click("Button1");
+        EXPECT_TRUE(Messages.empty());
+        EXPECT_EQ(Text("Label30"), bmi);
+    }
+    EXPECT_EQ(Text("Label31"), Local(u"22.86 Peso normal"_s));
+    // (175 - 152) / 2.54 x 2.6 + 48 = 71.54 kg.
+    EXPECT_EQ(Text("Label13"), Local(u"71.54 kg"_s));
+}
+
+// |z| > 5 is shown, flagged and never classified. 8 years, 128 cm, 60 kg: BMI 36.62, z 7.02.
+TEST_F(ChildAssessment, AnImplausibleValueIsFlaggedAndNotClassified)
+{
+    EnterChild("RadioButton2", u"10/11/2017"_s, u"128"_s, u"60"_s);
+    Click("Button1");
+    EXPECT_TRUE(Form->ResultsCurrent());
+    EXPECT_EQ(Text("Label31"), Local(u"36.62 (z 7.02) valor improbable: revise peso y talla"_s));
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+}
+
+// A saved child's visit keeps the corrected BMI and its class by age, no adult figure, and comes
+// back as it was.
+TEST_F(ChildAssessment, AChildsVisitIsStoredWithoutAdultFiguresAndShownAgain)
+{
+    EnterChild("RadioButton2", u"10/11/2017"_s, u"128"_s, u"30"_s);
+    Click("SaveVisitButton");
+    ASSERT_EQ(Questions.size(), 1u);
+    const QList<TPatient> patients = Register().FindPatients(u"mateo"_s);
+    ASSERT_EQ(patients.size(), 1);
+    const QList<TVisit> visits = Register().PatientVisits(patients.front().Id);
+    ASSERT_EQ(visits.size(), 1);
+    const TVisit& v = visits.front();
+    EXPECT_NEAR(v.Bmi, 18.3105, 1e-4);
+    EXPECT_EQ(v.BmiClassText, u"sobrepeso"_s);
+    EXPECT_EQ(v.IdealWeight, 0);
+    EXPECT_EQ(v.Thermogenesis, 0);
+    EXPECT_EQ(v.Method, u"iom_2005_eer"_s);
+    EXPECT_NEAR(v.DailyEnergy, 1570.14, 1e-2);
+    EXPECT_EQ(v.IdealWeightText, u"no aplica"_s);
+
+    StartProgram();
+    TRegisterWindow* window = OpenRegister();
+    OpenVisit(window, u"mateo"_s, 0, 0);
+    EXPECT_EQ(Text("Label31"), Local(u"18.31 (z 1.35; percentil 91.1) sobrepeso"_s));
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"1570 kcal/día"_s);
+    EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+    EXPECT_FALSE(Form->HasUnsavedChanges());
+}
+
+}  // namespace

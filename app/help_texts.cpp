@@ -57,6 +57,24 @@ QStringList AboutNotices()
         u"Fuentes <b>Liberation</b> (SIL Open Font License 1.1), <b>DejaVu</b> (licencia libre de Bitstream "
         u"Vera) y <b>Noto</b> (SIL Open Font License 1.1)."_s,
         u"Métricas de las fuentes estándar de PDF: Adobe Core 14 AFM, de libre uso y distribución."_s,
+        u"<b>Tablas OMS de IMC para la edad</b> (parámetros L, M y S de la OMS, copiados del proyecto de tablas "
+        u"de crecimiento de UNICEF), con su aviso de licencia:<br>"
+        u"Copyright (c) UNICEF and individual contributors. All rights reserved.<br>"
+        u"Redistribution and use in source and binary forms, with or without modification, are permitted "
+        u"provided that the following conditions are met: 1. Redistributions of source code must retain the "
+        u"above copyright notice, this list of conditions and the following disclaimer. 2. Redistributions in "
+        u"binary form must reproduce the above copyright notice, this list of conditions and the following "
+        u"disclaimer in the documentation and/or other materials provided with the distribution. 3. Neither the "
+        u"name of UNICEF nor the names of its contributors may be used to endorse or promote products derived "
+        u"from this software without specific prior written permission.<br>"
+        u"THIS SOFTWARE IS PROVIDED BY THE COPYRIGHT HOLDERS AND CONTRIBUTORS \"AS IS\" AND ANY EXPRESS OR "
+        u"IMPLIED WARRANTIES, INCLUDING, BUT NOT LIMITED TO, THE IMPLIED WARRANTIES OF MERCHANTABILITY AND "
+        u"FITNESS FOR A PARTICULAR PURPOSE ARE DISCLAIMED. IN NO EVENT SHALL THE COPYRIGHT OWNER OR CONTRIBUTORS "
+        u"BE LIABLE FOR ANY DIRECT, INDIRECT, INCIDENTAL, SPECIAL, EXEMPLARY, OR CONSEQUENTIAL DAMAGES "
+        u"(INCLUDING, BUT NOT LIMITED TO, PROCUREMENT OF SUBSTITUTE GOODS OR SERVICES; LOSS OF USE, DATA, OR "
+        u"PROFITS; OR BUSINESS INTERRUPTION) HOWEVER CAUSED AND ON ANY THEORY OF LIABILITY, WHETHER IN CONTRACT, "
+        u"STRICT LIABILITY, OR TORT (INCLUDING NEGLIGENCE OR OTHERWISE) ARISING IN ANY WAY OUT OF THE USE OF "
+        u"THIS SOFTWARE, EVEN IF ADVISED OF THE POSSIBILITY OF SUCH DAMAGE."_s,
     };
 }
 
@@ -69,6 +87,21 @@ QStringList ClinicalSources()
         u"por gramo de grasas (factores de Atwater)."_s,
         u"Peso ideal y cadena calórica: el método del programa original, con sus tablas por sexo, "
         u"complexión, edad, sueño y actividad."_s,
+        u"IMC para la edad de 0 a 5 años: OMS, «WHO Child Growth Standards: length/height-for-age, "
+        u"weight-for-age, weight-for-length, weight-for-height and body mass index-for-age. Methods and "
+        u"development», Ginebra, 2006 (OMS 2006)."_s,
+        u"IMC para la edad de 5 a 19 años: de Onis M y cols., «Development of a WHO growth reference for "
+        u"school-aged children and adolescents», Bull World Health Organ 2007;85:660-7 (OMS 2007)."_s,
+        u"Energía en reposo: Mifflin-St Jeor, Am J Clin Nutr 1990;51:241-7; Harris-Benedict revisada por Roza y "
+        u"Shizgal, Am J Clin Nutr 1984;40:168-82; FAO/OMS/ONU, «Human energy requirements», Roma, 2004, y "
+        u"Schofield WN, Hum Nutr Clin Nutr 1985;39 Suppl 1:5-41 (bandas de adultos y de niños); Henry CJK, "
+        u"Public Health Nutr 2005;8(7A):1133-52; Katch-McArdle; Cunningham, Am J Clin Nutr 1980;33:2372-4."_s,
+        u"Energía de niños y adolescentes de 3 a 18 años: Institute of Medicine, «Dietary Reference Intakes for "
+        u"Energy, Carbohydrate, Fiber, Fat, Fatty Acids, Cholesterol, Protein, and Amino Acids», Washington, "
+        u"2005 (EER)."_s,
+        u"Cintura y cociente cintura/cadera: OMS, «Waist circumference and waist-hip ratio: report of a WHO "
+        u"expert consultation», Ginebra, 2008 (publicado en 2011). Cociente cintura/estatura: Ashwell M, Gibson "
+        u"S, BMJ Open 2016;6:e010159."_s,
     };
 }
 

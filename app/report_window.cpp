@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_visit.h"
 #include "assessment_window.h"
+#include "child_assessment.h"
 #include "dialogs.h"
 #include "method_panel.h"
 #include "progress_chart.h"
@@ -523,7 +524,11 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     r.PRLabel3->SetCaption(settings.Corrected() ? SpanishDateText(reportDate) : ReportDateText(reportDate));
     QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
     r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text(), reportDate));
-    body += settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
+    QStringList results =
+        settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
+    if (const std::optional<TChildFigures>& child = AForm.MethodPanel().ChildResults())
+        results = ChildResultLines(results, settings.Corrected(), *child);
+    body += results;
     QList<qsizetype> headings;
     if (const QStringList method = AForm.MethodPanel().ReportLines(); !method.isEmpty()) {
         // Its first line, "Método y medidas", heads the section.

@@ -89,6 +89,46 @@ std::vector<double> Ticks(double min, double max)
     return ticks;
 }
 
+// Age ticks on whole months: every 1, 2, 3 or 6 months, or every 1, 2, 5 or 10 years, the
+// smallest step that leaves at most kAgeIntervals intervals over the span.
+constexpr int kAgeIntervals = 6;
+
+struct TAgeTicks {
+    int Step = 12;                // months
+    std::vector<int> Months;
+};
+
+TAgeTicks AgeTicks(double loMonths, double hiMonths)
+{
+    TAgeTicks ticks;
+    ticks.Step = 120;
+    for (const int step : {1, 2, 3, 6, 12, 24, 60, 120}) {
+        if ((hiMonths - loMonths) / step <= kAgeIntervals) {
+            ticks.Step = step;
+            break;
+        }
+    }
+    for (int m = static_cast<int>(std::ceil(loMonths / ticks.Step - 1e-9)) * ticks.Step; m <= hiMonths + 1e-9;
+         m += ticks.Step)
+        ticks.Months.push_back(m);
+    return ticks;
+}
+
+// A tick's age: whole years ("8"), or years and months where the steps are months ("7 a 9 m",
+// "8 a", "3 m"), as a Spanish growth chart writes them.
+QString AgeTickText(int months, bool withMonths)
+{
+    const int years = months / 12;
+    const int rest = months % 12;
+    if (!withMonths || months == 0)
+        return QString::number(years);
+    if (rest == 0)
+        return u"%1 a"_s.arg(years);
+    if (years == 0)
+        return u"%1 m"_s.arg(rest);
+    return u"%1 a %2 m"_s.arg(years).arg(rest);
+}
+
 QString Number(const QLocale& locale, double value, int decimals)
 {
     QString text = locale.toString(value, 'f', decimals);
@@ -154,9 +194,8 @@ void LayoutChart(TBuilder& b, TProgressChartLayout& layout, const std::vector<TG
     top += 16;
 
     const std::vector<double> yTicks = Ticks(yLo, yHi);
-    const double xYears = (xHi - xLo) / 12;
-    const std::vector<double> xTicks = Ticks(xLo / 12, xHi / 12);
-    const int xDecimals = xYears < 2.5 ? 1 : 0;
+    const TAgeTicks xTicks = AgeTicks(xLo, xHi);
+    const bool withMonths = xTicks.Step < 12;
     float leftWidth = b.Width(u"IMC"_s, kSmallSize);
     for (const double v : yTicks)
         leftWidth = std::max(leftWidth, b.Width(Number(locale, v, 1), kSmallSize));
@@ -176,19 +215,19 @@ void LayoutChart(TBuilder& b, TProgressChartLayout& layout, const std::vector<TG
         b.Stroke({{plot.left() - 3, y}, {plot.left(), y}}, kInk, 0.75f);
         b.TextRight(Number(locale, v, 1), plot.left() - 5, static_cast<float>(y) + 3, kSmallSize);
     }
-    for (const double v : xTicks) {
-        const double xPos = xOf(v * 12);
+    for (const int months : xTicks.Months) {
+        const double xPos = xOf(months);
         if (xPos < plot.left() - 0.1 || xPos > plot.right() + 0.1)
             continue;
         b.Stroke({{xPos, plot.top()}, {xPos, plot.bottom()}}, kGridColor, 0.5f);
         b.Stroke({{xPos, plot.bottom()}, {xPos, plot.bottom() + 3}}, kInk, 0.75f);
-        const QString label = Number(locale, v, xDecimals);
+        const QString label = AgeTickText(months, withMonths);
         b.Text(label, static_cast<float>(xPos) - b.Width(label, kSmallSize) / 2, static_cast<float>(plot.bottom()) + 12,
                kSmallSize);
     }
     b.Stroke({plot.topLeft(), plot.topRight(), plot.bottomRight(), plot.bottomLeft()}, kInk, 0.75f, false, true);
     b.Text(u"IMC"_s, 0, static_cast<float>(plot.top()) - 4, kSmallSize, true);
-    const QString xTitle = u"Edad (años)"_s;
+    const QString xTitle = withMonths ? u"Edad (años y meses)"_s : u"Edad (años)"_s;
     b.Text(xTitle, static_cast<float>(plot.center().x()) - b.Width(xTitle, kSmallSize, true) / 2,
            static_cast<float>(plot.bottom()) + 23, kSmallSize, true);
 

@@ -5,10 +5,14 @@
 // 10/03/2026.
 #include "register_window_fixture.h"
 
+#include "help_texts.h"
 #include "method_panel.h"
 #include "patient_panel.h"
+#include "report_settings_scope.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QTextBrowser>
 
 namespace {
 
@@ -245,6 +249,65 @@ TEST_F(ChildAssessment, AChildsVisitIsStoredWithoutAdultFiguresAndShownAgain)
     EXPECT_EQ(Text("TotalEnergyLabel"), u"1570 kcal/día"_s);
     EXPECT_EQ(AdultFigures(), kNoAdultFigures);
     EXPECT_FALSE(Form->HasUnsavedChanges());
+}
+
+// The report of a child prints "IMC para la edad (OMS)" with z, percentile and class, the
+// reference and the age in years and months, in either spelling, and none of the adult figures.
+TEST_F(ChildAssessment, AChildsReportPrintsBmiForAgeInEitherSpelling)
+{
+    const std::string corrected = Local(u"IMC para la edad (OMS): 18.31 (z 1.35; percentil 91.1) sobrepeso"_s)
+                                      .toStdString();
+    struct Case {
+        TReportSettings Settings;
+        const char* File;
+        std::vector<std::string> Absent;
+    };
+    TReportSettings designTexts;
+    designTexts.Texts = TReportTexts::Design;
+    const Case cases[] = {
+        {TReportSettings{}, "corregido.pdf",
+         {"Peso ideal", "Requerimientos", "Valor Calórico Basal", "Actividad Física", "termogénesis",
+          "Índice de Masa Corporal"}},
+        {designTexts, "diseno.pdf", {"Peso ideal", "Requerimientos", "Termogenesis", "Indice de Masa Corporal"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        const ReportSettingsScope scope(c.Settings);
+        StartProgram();
+        EnterChild("RadioButton2", u"10/11/2017"_s, u"128"_s, u"30"_s);
+        Click("Button3");
+        ASSERT_FALSE(Form2.isNull());
+        SaveAnswer = Path(c.File);
+        Click(Find<QPushButton>(Form2, "Button1"));
+        ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        const std::string file = (Folder / c.File).string();
+        EXPECT_EQ(RunTool("qpdf --check '" + file + "'").ExitCode, 0);
+        const std::string text = RunTool("pdftotext -layout '" + file + "' -").Output;
+        for (const std::string& line :
+             {corrected, std::string("Referencia: OMS 2007; edad: 8 años y 3 meses"),
+              std::string("Peso saludable para la talla y la edad:"), std::string("IOM 2005 (EER, niños)")})
+            EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        for (const std::string& word : c.Absent)
+            EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;
+    }
+}
+
+// The WHO tables' licence asks that binary copies carry its notice: "Acerca de Orvanta" holds
+// every word of the notice kept beside the tables, and names the references the children's
+// figures follow.
+TEST_F(ChildAssessment, AboutCarriesTheGrowthTablesNoticeAndTheirSources)
+{
+    QWidget* about = ShowAbout(Form.get());
+    const QString shown = Find<QTextBrowser>(about, "TextBrowser")->toPlainText().simplified();
+    QFile notice(QStringLiteral(ORVANTA_SOURCE_DIR "/clinical/LICENSE.who-growth-tables"));
+    ASSERT_TRUE(notice.open(QIODevice::ReadOnly));
+    QString licence = QString::fromUtf8(notice.readAll());
+    // The notice itself, from its copyright line on; the file's own first lines introduce it.
+    licence = licence.mid(licence.indexOf(u"Copyright"_s)).simplified();
+    EXPECT_TRUE(shown.contains(licence)) << shown.toStdString();
+    for (const QString& source : {u"WHO Child Growth Standards"_s, u"Bull World Health Organ 2007;85:660-7"_s,
+                                  u"Dietary Reference Intakes for Energy"_s, u"Hum Nutr Clin Nutr 1985"_s})
+        EXPECT_TRUE(shown.contains(source)) << source.toStdString();
 }
 
 }  // namespace

@@ -99,12 +99,19 @@ TEST_F(ChildGrowthViews, TheChildsReportEndsWithBmiForAgeAndItsTable)
     const std::string page = RunTool("pdftotext -f 2 -l 2 -layout '" + file + "' -").Output;
     const QLocale locale;
     for (const QString& text :
-         {u"Evolución"_s, u"IMC para la edad (OMS 2007)"_s, u"Edad (años)"_s, u"Mediana"_s, u"±2 DE"_s,
+         {u"Evolución"_s, u"IMC para la edad (OMS 2007)"_s, u"Edad (años y meses)"_s, u"Mediana"_s, u"±2 DE"_s,
           u"Clasificación"_s, u"7 años y 9 meses"_s, u"8 años y 3 meses"_s, locale.toString(1.47, 'f', 2),
           locale.toString(1.37, 'f', 2), u"Sobrepeso"_s, u"6/7/2026"_s})
         EXPECT_NE(page.find(text.toStdString()), std::string::npos) << text.toStdString() << "\n" << page;
     // No adult band names on a child's page.
     EXPECT_EQ(page.find("Peso normal"), std::string::npos) << page;
+    // The age axis over a year (90.7 to 102.7 months) ticks every three months, in years and
+    // months; mutool keeps the blanks of such short words, which pdftotext runs together.
+    const std::string words = RunTool("mutool draw -q -F txt -o - '" + file + "' 2").Output;
+    for (const char* tick : {"\n7 a 9 m\n", "\n8 a\n", "\n8 a 3 m\n", "\n8 a 6 m\n"})
+        EXPECT_NE(words.find(tick), std::string::npos) << tick << "\n" << words;
+    for (const char* decimal : {"\n7.8\n", "\n7,8\n", "\n8.3\n", "\n8,3\n"})
+        EXPECT_EQ(words.find(decimal), std::string::npos) << decimal;
     // Drawn, not pasted: the page's only picture is the header's logo.
     const std::string pictures = RunTool("pdfimages -list -f 2 -l 2 '" + file + "'").Output;
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), '\n'), 3) << pictures;

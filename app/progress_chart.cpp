@@ -43,6 +43,19 @@ void SetUpTimeAxis(QDateTimeAxis* axis)
     axis->setTitleText(QStringLiteral("Fecha de la visita"));
 }
 
+// From before the first visit to after the last, as the report's chart; with the time of day
+// under the dates once the ticks are less than a day apart, as the report writes them too.
+std::pair<double, double> SetTimeRange(QDateTimeAxis* axis, const QDateTime& first, const QDateTime& last)
+{
+    constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
+    const auto range = ProgressTimeRange(first, last);
+    axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(range.first)),
+                   QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(range.second)));
+    const bool withTime = (range.second - range.first) / (axis->tickCount() - 1) < kMsPerDay;
+    axis->setFormat(withTime ? QStringLiteral("d/M/yyyy H:mm") : QStringLiteral("d/M/yyyy"));
+    return range;
+}
+
 void SetUpChart(QChartView* view)
 {
     view->setRenderHint(QPainter::Antialiasing);
@@ -106,9 +119,7 @@ void TProgressChartView::SetPoints(std::vector<TProgressPoint> points)
                                 static_cast<QAbstractAxis*>(FBmiAxis)})
         axis->setVisible(!empty);
     if (!empty) {
-        const auto [timeLo, timeHi] = ProgressTimeRange(FPoints.front().Moment, FPoints.back().Moment);
-        FTimeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo)),
-                            QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeHi)));
+        const auto [timeLo, timeHi] = SetTimeRange(FTimeAxis, FPoints.front().Moment, FPoints.back().Moment);
         const auto [weightMin, weightMax] = std::minmax_element(
             FPoints.begin(), FPoints.end(), [](const auto& l, const auto& r) { return l.Weight < r.Weight; });
         const auto [bmiMin, bmiMax] = std::minmax_element(FPoints.begin(), FPoints.end(),
@@ -188,9 +199,7 @@ void TWaistChartView::SetPoints(std::vector<TProgressPoint> points)
     if (!ChartsWaist(points))
         return;
     // The dates of every visit, as the weight's chart above has them, so the two line up.
-    const auto [timeLo, timeHi] = ProgressTimeRange(points.front().Moment, points.back().Moment);
-    FTimeAxis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeLo)),
-                        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(timeHi)));
+    SetTimeRange(FTimeAxis, points.front().Moment, points.back().Moment);
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
     for (const TProgressPoint& p : points) {

@@ -134,6 +134,16 @@ TEST_F(ChildAssessment, AnInfantIsAcceptedAndMeasuredLyingOrStanding)
     ASSERT_TRUE(Messages.empty()) << Messages.front().toStdString();
     EXPECT_TRUE(Combo("PositionCombo")->isEnabled());
     EXPECT_EQ(Combo("PositionCombo")->currentText(), u"Medido acostado"_s);
+    // Tab reaches the length's position after the measures, right before "&Calcular".
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    In("BodyFatEdit")->setFocus(Qt::TabFocusReason);
+    for (const char* next : {"PositionCombo", "Button1"}) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, u"\t"_s);
+        QApplication::sendEvent(QApplication::focusWidget(), &tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
+    }
     EXPECT_EQ(Text("Label31"), Local(u"16.35 (z 0.01; percentil 50.3) normal"_s));
     EXPECT_EQ(Text("ChildReferenceLabel"), u"OMS 2006, 2 meses"_s);
     // Under 3 years Schofield's first band: 58.317 x 5.5 - 31.1 = 289.64 kcal at rest.

@@ -326,8 +326,9 @@ void TForm2::Button1Click()
     TPReport& report = *ui->PReport1;
     report.SetFileName(path.toStdString());
     report.BeginDoc();
-    ForEachPage([&](int) { report.Print(ui->PRPage1); });
+    // A long report is written while it prints, so a full disk may show up at any page.
     try {
+        ForEachPage([&](int) { report.Print(ui->PRPage1); });
         report.EndDoc();
     } catch (const EFileError& error) {
         throw EError(SaveFailureText(path, error.FileError(), QString::fromStdString(error.Message())).toStdString());

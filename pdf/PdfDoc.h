@@ -56,6 +56,8 @@ public:
     // EPdfInvalidOperation naming that failure, and FinishDoc never completes.
     void StartStreaming(TPdfOutputSink& ASink);
     bool IsStreamed() const noexcept { return FOut != nullptr; }
+    // Whether a write of the streamed document failed (its later writes are all refused).
+    bool OutputFailed() const noexcept { return !FOutputFailure.empty(); }
     // Writes the current page and its content stream and frees them; the canvas is left without a
     // page. Nothing when no page is attached.
     void FinishPage();

@@ -67,7 +67,7 @@ std::string TPRImage::RegisterImage(TPdfDoc* ADoc) const
     const std::string baseName = objectName().toStdString();
     if (FSharedImage) {
         // One XObject per document, found again by the item's name on every later print.
-        if (!ADoc->GetXObject(baseName))
+        if (!ADoc->HasXObject(baseName))
             ADoc->AddXObject(baseName, createImage());
         return baseName;
     }
@@ -75,7 +75,7 @@ std::string TPRImage::RegisterImage(TPdfDoc* ADoc) const
     std::uint32_t n = Random(nameCount - 1);
     for (std::uint32_t tries = 0; tries < nameCount; ++tries) {
         std::string name = baseName + std::to_string(n);
-        if (!ADoc->GetXObject(name)) {
+        if (!ADoc->HasXObject(name)) {
             ADoc->AddXObject(name, createImage());
             return name;
         }
@@ -109,6 +109,10 @@ void TPRImage::Print(TPRCanvas* ACanvas, const TRect& ARect)
                               static_cast<float>(ARect.Left), top - static_cast<float>(height()),
                               static_cast<float>(width()), static_cast<float>(height()), name);
     }
+    // A picture of this print alone is complete once drawn: a streamed document writes it now
+    // rather than keeping one per page until the end.
+    if (!FSharedImage && doc->IsStreamed())
+        doc->FinishXObject(name);
 }
 
 void TPRImage::Paint(QPainter& Canvas)

@@ -1,6 +1,7 @@
 #include "PRReport.h"
 
 #include "PRPage.h"
+#include "PRStreamedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,37 @@ TPReport::~TPReport()
 {
     FCanvas.reset();
     Abort();
+}
+
+template <class Step>
+void TPReport::Streamed(Step&& AStep)
+{
+    try {
+        AStep();
+    } catch (...) {
+        // What reached the temporary file is of no use now; the error goes on to the caller.
+        if (FDoc && FDoc->OutputFailed())
+            FStreamedFile.reset();
+        throw;
+    }
+}
+
+void TPReport::StartStreaming()
+{
+    FStreamedFile = TPRStreamedFile::Create(FFileName);
+    // A folder that takes no new file gets the job whole at the end, as before.
+    if (!FStreamedFile)
+        return;
+    Streamed([this] { FDoc->StartStreaming(*FStreamedFile); });
+}
+
+void TPReport::FinishStreaming()
+{
+    if (FDoc->HasDoc())
+        Streamed([this] { FDoc->FinishDoc(); });
+    // A file that cannot be put in place stays complete for another EndDoc, under another name.
+    FStreamedFile->PutInPlace(FFileName);
+    FStreamedFile.reset();
 }
 
 void TPReport::CheckIdle(const char* Message) const
@@ -189,16 +221,28 @@ void TPReport::Print(TPRPage* APage)
     RequireDoc();
     if (!APage)
         throw EPdfInvalidValue("Print --the page is nil.");
-    FDoc->AddPage();
-    ++FPage;
-    FCanvas->SetPdfCanvas(FDoc->GetCanvas());
-    APage->Print(FCanvas.get());
+    if (FStreamAfterPages >= 0 && FPage == FStreamAfterPages && !FDoc->IsStreamed())
+        StartStreaming();
+    if (FDoc->IsStreamed() && !FStreamedFile)
+        throw EInvalidOperation("Print --the job's file failed; abort it or begin another.");
+    Streamed([&] {
+        FDoc->AddPage();
+        ++FPage;
+        FCanvas->SetPdfCanvas(FDoc->GetCanvas());
+        APage->Print(FCanvas.get());
+    });
 }
 
 void TPReport::EndDoc()
 {
     RequireDoc();
-    WriteFileAtomically();
+    if (FDoc->IsStreamed() || (FStreamedFile && !FDoc->HasDoc())) {
+        if (!FStreamedFile)
+            throw EInvalidOperation("EndDoc --the job's file failed; abort it or begin another.");
+        FinishStreaming();
+    } else {
+        WriteFileAtomically();
+    }
     FDoc.reset();
     FOutlineRoot = nullptr;
 }
@@ -287,4 +331,5 @@ void TPReport::Abort()
     // The outline wrapper belongs to the document's outline root and goes with it.
     FOutlineRoot = nullptr;
     FDoc.reset();
+    FStreamedFile.reset();
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 class TPRPage;
+class TPRStreamedFile;
 
 // A file of a print job that could not be written: the message names the file, FileError says
 // what the file system answered (ResourceError for a full disk).
@@ -102,9 +103,21 @@ public:
     // complete save: on any failure an earlier file stays as it was and the job stays open. An
     // existing file in a folder that takes no new files is written in place, and put back as it
     // was should that write fail.
+    // A job longer than StreamAfterPages is streamed: from the next page on it is written, page by
+    // page, to a temporary file beside FileName, which EndDoc completes and puts in place. Should
+    // a write fail, Print or EndDoc raises it, the temporary file is removed and the job can only
+    // be aborted (or begun anew).
     void EndDoc();
     // Ends the job without writing anything.
     void Abort();
+
+    // Pages printed whole before a job goes on streamed; 0 streams from the first page, a negative
+    // number never. Read when a job's pages pass it.
+    static constexpr int kStreamAfterPages = 50;
+    int StreamAfterPages() const noexcept { return FStreamAfterPages; }
+    void SetStreamAfterPages(int Value) noexcept { FStreamAfterPages = Value; }
+    // Whether the running job is being written as it prints.
+    bool IsStreaming() const noexcept { return FStreamedFile != nullptr; }
 
     const std::string& FileName() const noexcept { return FFileName; }
     void SetFileName(std::string Value) { FFileName = std::move(Value); }
@@ -148,6 +161,11 @@ private:
     void CheckIdle(const char* Message) const;
     void RequireDoc() const;
     void WriteFileAtomically();
+    void StartStreaming();
+    void FinishStreaming();
+    // Runs a step of a streamed job; a failure discards the temporary file before it goes on.
+    template <class Step>
+    void Streamed(Step&& AStep);
     void WriteFileInPlace(const TPdfMemoryStream& AStream);
 
     // Adapters between the stored properties and the typed settings.
@@ -192,4 +210,6 @@ private:
     bool FUseOutlines = false;
     TPROutlineRoot* FOutlineRoot = nullptr;
     TPdfViewerPreferences FViewerPreference;
+    int FStreamAfterPages = kStreamAfterPages;
+    std::unique_ptr<TPRStreamedFile> FStreamedFile;
 };

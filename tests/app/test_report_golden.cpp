@@ -224,4 +224,48 @@ TEST_F(ReportGoldenA4, WorkedExampleFileIsUnchangedToTheByte)
     EXPECT_EQ(Sha256(bytes), "30179fa2871ba8f3c6a04fc4379967d7130ccdb5d4dab278713ac2577d6e75c9");
 }
 
+// The worked example streamed from its first page, as a report past fifty pages is written: its
+// objects come in the order they were finished, and every reader sees the whole file's page in it
+// (words and their boxes, images, fonts, the page rendered). Pinned byte for byte as well.
+TEST_F(ReportGolden, WorkedExampleStreamedShowsTheWholeFileAndIsUnchangedToTheByte)
+{
+    TForm2* report = ComposeWorkedExample();
+    ASSERT_NE(report, nullptr);
+    TPReport& driver = *report->findChild<TPReport*>(u"PReport1"_s);
+    TPRPage* page = report->findChild<TPRPage*>(u"PRPage1"_s);
+    const fs::path whole = fs::path(File).replace_extension(".whole.pdf");
+    for (const auto& [path, streamAfter] : {std::pair{whole, -1}, std::pair{File, 0}}) {
+        driver.SetStreamAfterPages(streamAfter);
+        driver.SetFileName(path.string());
+        driver.BeginDoc();
+        driver.Print(page);
+        EXPECT_EQ(driver.IsStreaming(), streamAfter == 0);
+        driver.EndDoc();
+    }
+    const std::string bytes = ReadCheckedFile();
+    EXPECT_EQ(ReadBytes(whole).size(), 77313u);
+    EXPECT_NE(bytes, ReadBytes(whole));
+
+    // Each reader's report of a file, "FILE" standing for its path.
+    const auto seen = [](const fs::path& path, const std::string& reader) {
+        std::string command = reader;
+        command.replace(command.find("FILE"), 4, "'" + path.string() + "'");
+        std::string output;
+        EXPECT_EQ(RunTool(command, &output), 0) << command << "\n" << output;
+        return output;
+    };
+    for (const std::string reader : {"pdftotext -bbox FILE -", "pdfimages -list FILE", "pdffonts FILE",
+                                     "pdftoppm -r 40 -png FILE", "mutool draw -r 40 -F png -o - FILE",
+                                     "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r40 -sOutputFile=- FILE"})
+        EXPECT_EQ(seen(File, reader), seen(whole, reader)) << reader;
+    std::string output;
+    EXPECT_EQ(RunTool("mutool draw -o /dev/null '" + File.string() + "'", &output), 0) << output;
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+    EXPECT_EQ(RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + File.string() + "'", &output), 0) << output;
+    EXPECT_EQ(output, "");
+
+    EXPECT_EQ(bytes.size(), 77313u);
+    EXPECT_EQ(Sha256(bytes), "571661d8b2a4b762ad6d5851e1269924d2e6f55de60efd23150cb47766d0f27b");
+}
+
 } // namespace

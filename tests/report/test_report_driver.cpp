@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -361,6 +364,126 @@ TEST_F(DriverTest, UncreatableFileNamesItAndKeepsTheJob)
     Report.SetFileName(PathOf("b.pdf"));
     Report.EndDoc();
     CheckedFile(PathOf("b.pdf"));
+}
+
+// --- long jobs, written as they print --------------------------------------------------------
+
+// A job past fifty pages is written as it prints, into a temporary file beside the target (one
+// without a name where the system allows it) that replaces the target only once complete; the
+// readers see what a job saved whole shows.
+TEST_F(DriverTest, ALongJobIsWrittenAsItPrintsAndPutInPlaceWhenComplete)
+{
+    const std::string target = PathOf("informe.pdf");
+    std::ofstream(target, std::ios::binary) << "earlier contents";
+    ::chmod(target.c_str(), 0640);
+    Report.SetFileName(target);
+    Report.BeginDoc();
+    for (int page = 1; page <= 50; ++page)
+        Report.Print(&Page);
+    EXPECT_FALSE(Report.IsStreaming());
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"informe.pdf"});
+    for (int page = 51; page <= 400; ++page)
+        Report.Print(&Page);
+    EXPECT_TRUE(Report.IsStreaming());
+    for (const std::string& entry : FolderEntries(Folder))
+        EXPECT_TRUE(entry == "informe.pdf" || entry.rfind(".informe.pdf.", 0) == 0) << entry;
+    EXPECT_EQ(ReadBytes(target), "earlier contents");
+
+    Report.EndDoc();
+    EXPECT_EQ(Report.Doc(), nullptr);
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"informe.pdf"});
+    struct stat mode {};
+    ASSERT_EQ(::stat(target.c_str(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0640u) << "the replaced file's mode stays";
+    const std::string streamed = CheckedFile(target);
+    EXPECT_EQ(InfoField(Info, "Pages"), "400");
+
+    Report.SetStreamAfterPages(-1);
+    Report.SetFileName(PathOf("whole.pdf"));
+    Report.BeginDoc();
+    for (int page = 1; page <= 400; ++page)
+        Report.Print(&Page);
+    EXPECT_FALSE(Report.IsStreaming());
+    Report.EndDoc();
+    const std::string whole = CheckedFile(PathOf("whole.pdf"));
+    EXPECT_EQ(streamed.size(), whole.size());
+    // The words and their boxes, after the head with the two jobs' dates.
+    const auto words = [](const std::string& path) {
+        const std::string page = RunReader("pdftotext -bbox '" + path + "' -").Output;
+        return page.substr(std::min(page.find("<doc>"), page.size()));
+    };
+    const std::string streamedWords = words(target);
+    EXPECT_EQ(std::count(streamedWords.begin(), streamedWords.end(), '\n'), 1 + 400 * 4 + 3);
+    EXPECT_TRUE(streamedWords == words(PathOf("whole.pdf"))) << "the streamed job shows other words or places";
+}
+
+// The name set last decides where a streamed job goes: the same folder (a rename), another folder
+// (a copy); a name that cannot be a file is refused and the complete job waits for another.
+TEST_F(DriverTest, ALongJobGoesToTheNameSetLast)
+{
+    fs::create_directories(Folder / "otra");
+    for (const std::string& last : {PathOf("b.pdf"), PathOf("otra/c.pdf")}) {
+        SCOPED_TRACE(last);
+        Report.SetFileName(PathOf("a.pdf"));
+        Report.BeginDoc();
+        for (int page = 1; page <= 60; ++page)
+            Report.Print(&Page);
+        Report.SetFileName(Folder.string());
+        EXPECT_THROW(Report.EndDoc(), EFCreateError);
+        ASSERT_NE(Report.Doc(), nullptr);
+        Report.SetFileName(last);
+        Report.EndDoc();
+        CheckedFile(last);
+        EXPECT_EQ(InfoField(Info, "Pages"), "60");
+    }
+    EXPECT_EQ(FolderEntries(Folder), (std::vector<std::string>{"b.pdf", "otra"}));
+    EXPECT_EQ(FolderEntries(Folder / "otra"), std::vector<std::string>{"c.pdf"});
+}
+
+// A disk that fills up while a long job prints (here a file-size limit of 100 KiB): the error
+// names the file and says why, the hidden file goes, the earlier file stays whole, and the job
+// can only be aborted or begun anew.
+TEST_F(DriverTest, AFileSystemFailingHalfWayThroughALongJobKeepsTheEarlierFile)
+{
+    const std::string target = PathOf("kept.pdf");
+    std::ofstream(target, std::ios::binary) << "earlier contents";
+    Report.SetFileName(target);
+    std::string message;
+    {
+        rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 100 * 1024;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        try {
+            Report.BeginDoc();
+            for (int page = 1; page <= 2000; ++page)
+                Report.Print(&Page);
+            ADD_FAILURE() << "the limit was not reached while printing";
+            Report.EndDoc();
+        } catch (const EWriteError& error) {
+            message = error.what();
+            EXPECT_EQ(error.FileError(), QFileDevice::WriteError);
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    EXPECT_EQ(message.rfind("Unable to write file \"" + target + "\": ", 0), 0u) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"kept.pdf"});
+    EXPECT_EQ(ReadBytes(target), "earlier contents");
+    ASSERT_NE(Report.Doc(), nullptr);
+    EXPECT_THROW(Report.Print(&Page), EInvalidOperation);
+    EXPECT_THROW(Report.EndDoc(), EInvalidOperation);
+    EXPECT_EQ(ReadBytes(target), "earlier contents");
+
+    Report.BeginDoc();
+    for (int page = 1; page <= 60; ++page)
+        Report.Print(&Page);
+    Report.EndDoc();
+    CheckedFile(target);
+    EXPECT_EQ(InfoField(Info, "Pages"), "60");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ QString BirthDateText(const QDate& date)
 
 TPatientPanel::TPatientPanel(QWidget* parent)
     : QWidget(parent),
-      FBirthDateLabel(new QLabel(u"Fecha de\nnaci&miento:"_s, this)),
+      FBirthDateLabel(new QLabel(u"&Fecha de\nnacimiento:"_s, this)),
       FBirthDate(new QLineEdit(this)),
       FRecordNumberLabel(new QLabel(u"E&xpediente:"_s, this)),
       FRecordNumber(new QLineEdit(this))

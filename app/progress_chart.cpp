@@ -209,5 +209,19 @@ void TWaistChartView::SetPoints(std::vector<TProgressPoint> points)
         lo = std::min(lo, *p.Waist);
         hi = std::max(hi, *p.Waist);
     }
-    SetNiceRange(FWaistAxis, lo - 1, hi + 1);
+    // A short chart: at most four steps of a round size (1, 2, 2.5 or 5 times a power of ten),
+    // so that every label has room.
+    lo -= 1;
+    hi += 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10((hi - lo) / 4)));
+    double step = magnitude;
+    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = factor * magnitude;
+        if (std::ceil(hi / step) - std::floor(lo / step) <= 4)
+            break;
+    }
+    FWaistAxis->setTickType(QValueAxis::TicksDynamic);
+    FWaistAxis->setTickAnchor(std::floor(lo / step) * step);
+    FWaistAxis->setTickInterval(step);
+    FWaistAxis->setRange(std::floor(lo / step) * step, std::ceil(hi / step) * step);
 }

@@ -19,6 +19,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -184,13 +185,19 @@ void TRegisterWindow::ShowVisits()
     FWaistChart->SetPoints(ProgressPoints(FVisits));
     ShowChildGrowth(patient ? ChildGrowth(*patient, FVisits, QLocale::system()) : std::nullopt);
     ui->VisitTable->setRowCount(static_cast<int>(FVisits.size()));
+    // The waist's column shows once a visit of the list has one, as on the report's page.
+    constexpr int waistColumn = 3;
+    constexpr int classColumn = 4;
+    bool anyWaist = false;
     int row = 0;
     for (const TVisitSummary& visit : FVisits) {
+        anyWaist = anyWaist || visit.Waist.has_value();
         const QString cells[] = {SpanishDateText(visit.Moment), Number(visit.Weight), Number(visit.Bmi),
-                                 visit.BmiClassText, Number(visit.Thermogenesis)};
-        for (int column = 0; column < 5; ++column) {
+                                 visit.Waist ? Number(*visit.Waist) : QString(), visit.BmiClassText,
+                                 Number(visit.Thermogenesis)};
+        for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
-            if (column != 0 && column != 3)
+            if (column != 0 && column != classColumn)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             ui->VisitTable->setItem(row, column, item);
         }
@@ -198,6 +205,7 @@ void TRegisterWindow::ShowVisits()
             ui->VisitTable->selectRow(row);
         ++row;
     }
+    ui->VisitTable->setColumnHidden(waistColumn, !anyWaist);
     if (!FVisits.isEmpty())
         ui->VisitTable->scrollToBottom();
 

@@ -12,6 +12,7 @@
 #include "PdfFonts.h"
 #include "PdfImages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
@@ -814,6 +815,28 @@ TEST_F(AssessmentWindow, CaptionsAreTheFieldsBuddies)
         keys << key;
     }
     EXPECT_EQ(ui().Memo1->accessibleName(), "Notas");
+
+    // No two captions or buttons of the window share a letter: Alt+M goes to the method alone.
+    QStringList taken;
+    for (QWidget* widget : Form->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty())
+            continue;
+        EXPECT_FALSE(taken.contains(key.toString())) << text.toStdString() << ": " << key.toString().toStdString();
+        taken << key.toString();
+    }
+    EXPECT_TRUE(taken.contains(QKeySequence(Qt::ALT | Qt::Key_M).toString()));
+    QLabel* method = nullptr;
+    for (QLabel* label : Form->findChildren<QLabel*>())
+        if (label->text() == u"&Método:")
+            method = label;
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->buddy(), Find<QWidget>(Form.get(), "MethodCombo"));
 }
 
 TEST_F(AssessmentWindow, ErrorHandlerShowsAnyExceptionAndCarriesOn)

@@ -159,8 +159,12 @@ TEST(ProgressChartView, TheWaistHasAChartOfItsOwnOnTheWeightsDates)
               QList<QPointF>({{At(3, 2), 86.5}, {At(10, 3), 88}, {At(17, 3), 87}}));
     EXPECT_EQ(waist.WaistSeries()->name(), QStringLiteral("Cintura (cm)"));
     EXPECT_EQ(waist.WaistAxis()->titleText(), QStringLiteral("Cintura (cm)"));
-    EXPECT_LE(waist.WaistAxis()->min(), 85.5);
-    EXPECT_GE(waist.WaistAxis()->max(), 89);
+    // 86.5 to 88 cm with a centimetre around: 85 to 89 in four steps of 1, room for each label on
+    // a short chart.
+    EXPECT_EQ(waist.WaistAxis()->min(), 85);
+    EXPECT_EQ(waist.WaistAxis()->max(), 89);
+    EXPECT_EQ(waist.WaistAxis()->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_EQ(waist.WaistAxis()->tickInterval(), 1);
     // Every visit's dates, as the weight's chart has them, so the two charts line up.
     EXPECT_EQ(waist.TimeAxis()->min(), weight.TimeAxis()->min());
     EXPECT_EQ(waist.TimeAxis()->max(), weight.TimeAxis()->max());

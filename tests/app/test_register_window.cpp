@@ -76,9 +76,11 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     Find<QLineEdit>(window, "SearchEdit")->setText(u"ana nunez"_s);
     EXPECT_EQ(PatientRows(window), QStringList{u"Ana Núñez"_s});
     EXPECT_EQ(VisitRows(window),
-              QStringList({ShortMoment(first) + Local(u" | 60 | 23.44 | Peso normal | 1453.95"_s),
+              QStringList({ShortMoment(first) + Local(u" | 60 | 23.44 |  | Peso normal | 1453.95"_s),
                            ShortMoment(QDateTime(QDate(2026, 3, 24), QTime(10, 0))) +
-                               Local(u" | 58 | 22.66 | Peso normal | 1453.95"_s)}));
+                               Local(u" | 58 | 22.66 |  | Peso normal | 1453.95"_s)}));
+    // No visit has a waist: its column stays out of sight.
+    EXPECT_TRUE(Find<QTableWidget>(window, "VisitTable")->isColumnHidden(3));
 
     OpenVisit(window, u"ana"_s, 0, 0);
     EXPECT_EQ(Screen(Form.get()), saved);
@@ -361,6 +363,13 @@ TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
                               {static_cast<qreal>(first.addDays(7).toMSecsSinceEpoch()), 94.5}}));
     EXPECT_EQ(waist->TimeAxis()->min(), window->ProgressChart()->TimeAxis()->min());
     EXPECT_EQ(waist->TimeAxis()->max(), window->ProgressChart()->TimeAxis()->max());
+    // The list has the waists in a column of their own, after the BMI; the program's own method
+    // gives the same 1453.95 kcal at either weight.
+    EXPECT_EQ(VisitRows(window).mid(2).join(u'\n').toStdString(),
+              (ShortMoment(first) + Local(u" | 78 | 30.47 | 96 | Obesidad | 1453.95\n"_s) + ShortMoment(first.addDays(7)) +
+               Local(u" | 77 | 30.08 | 94.5 | Obesidad | 1453.95"_s))
+                  .toStdString());
+    EXPECT_FALSE(Find<QTableWidget>(window, "VisitTable")->isColumnHidden(3));
 
     // Another patient without waists hides it again.
     AddPatient(u"Josefa Ruiz"_s, {}, {61, 60});

@@ -127,7 +127,9 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FPosition->setToolTip(u"Menores de 5 años: cómo se midió la talla. La referencia mide acostado hasta los 2 "
                           u"años y de pie desde entonces; la otra forma se corrige en 0,7 cm."_s);
     FPosition->setEnabled(false);
-    auto* positionLabel = new QLabel(u"Ta&lla:"_s, measures);
+    // No access key, as its neighbours: every letter of "Talla" is taken by the designed captions
+    // ("Peso actua&l", "Gr&asas", "Pacien&tes").
+    auto* positionLabel = new QLabel(u"Talla:"_s, measures);
     positionLabel->setBuddy(FPosition);
     measuresForm->addRow(positionLabel, FPosition);
     layout->addWidget(measures);

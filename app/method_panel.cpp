@@ -419,7 +419,7 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
         SetRow(FGoalEnergy, goal);
         QString goalLine = u"Objetivo: "_s + QString::fromUtf8(GoalWords(choice.Goal));
         if (choice.Goal != goMantener)
-            goalLine += u", ajuste "_s + QLocale::system().toString(std::lround(a.Goal.Adjustment)) + u" kcal/día"_s;
+            goalLine += u", ajuste "_s + Kcal(a.Goal.Adjustment);
         goalLine += u": "_s + goal;
         if (a.Goal.Floored) {
             const QString floor = a.HasRestingEnergy   ? u"la energía en reposo"_s
@@ -450,6 +450,9 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
         SetRow(FWaistClass, Classified(*a.Measures.Waist, 1, u" cm"_s));
         measures << u"Cintura: "_s + FWaistClass->text();
     }
+    // The hip has no class of its own; the report keeps the measure beside the waist's.
+    if (choice.Measures.Hip)
+        measures << u"Cadera: "_s + Fixed(*choice.Measures.Hip, 1) + u" cm"_s;
     if (a.Measures.WaistToHeight) {
         SetRow(FWaistToHeight, Classified(*a.Measures.WaistToHeight, 2));
         measures << u"Cintura/estatura: "_s + FWaistToHeight->text();

@@ -130,6 +130,14 @@ TEST_F(MethodPanel, GoalAndMeasuresShowTheirClassesAndTheFloor)
     EXPECT_EQ(Text("WaistToHipLabel"), Local(u"0.80 (normal)"_s));
     EXPECT_EQ(Text("WaistClassLabel"), Local(u"80.0 cm (normal)"_s));
     EXPECT_NEAR(Termo, 1289, 1e-9);
+    // The report's section names the goal and the floor, and keeps every measure with its class.
+    const QStringList report = Form->MethodPanel().ReportLines();
+    for (const QString& line : {u"Objetivo: perder peso, ajuste -1500 kcal/día: 1289 kcal/día (-0.47 kg por semana), "
+                                u"sin bajar de la energía en reposo"_s,
+                                u"Cintura: 80.0 cm (normal)"_s, u"Cadera: 100.0 cm"_s,
+                                u"Cintura/estatura: 0.50 (riesgo aumentado)"_s, u"Cintura/cadera: 0.80 (normal)"_s})
+        EXPECT_TRUE(report.contains(Local(line))) << Local(line).toStdString() << "\n"
+                                                  << report.join(u'\n').toStdString();
     ChooseMethod(emDesign);
 }
 

@@ -432,16 +432,7 @@ TEST_F(RegisterWindow, TheProgressPageFollowsThePaper)
     AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79, 78});
     TRegisterWindow* window = OpenRegister();
     ASSERT_NE(window, nullptr);
-    const struct {
-        TReportPaper Paper;
-        std::string PageSize;
-        QSizeF Page;
-    } papers[] = {
-        {TReportPaper::A4, "595 x 842 pts (A4)", {595, 842}},
-        {TReportPaper::Letter, "612 x 792 pts (letter)", {612, 792}},
-        {TReportPaper::Design, "760 x 842 pts", {760, 842}},
-    };
-    for (const auto& p : papers) {
+    for (const ReportPaperPage& p : kReportPapers) {
         SCOPED_TRACE(p.PageSize);
         TReportSettings settings;
         settings.Paper = p.Paper;
@@ -461,15 +452,7 @@ TEST_F(RegisterWindow, TheProgressPageFollowsThePaper)
         EXPECT_EQ(FirstMissingInOrder(RunTool("pdftotext -layout -f 2 -l 2 '" + file.string() + "' -").Output,
                                       u"Evolución Calorías diarias 12/1/2026 8:00"_s),
                   QString());
-        const QRectF page(QPointF(0, 0), p.Page);
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            EXPECT_TRUE(page.contains(words[i].Box)) << words[i].Text.toStdString();
-            for (std::size_t j = i + 1; j < words.size(); ++j) {
-                const QRectF both = words[i].Box.intersected(words[j].Box);
-                EXPECT_FALSE(both.width() > 0.5 && both.height() > 2)
-                    << words[i].Text.toStdString() << " / " << words[j].Text.toStdString();
-            }
-        }
+        ExpectWordsInsideAndApart(words, QRectF(QPointF(0, 0), p.Page));
     }
 }
 

@@ -345,16 +345,7 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
                         u"Екатерины Александровны Воробьёвой и партнёров"_s;
     longOthers.Practitioner = u"Δρ. Αικατερίνη Παπαδοπούλου-Κωνσταντινίδου"_s;
     longOthers.Address = u"東京都千代田区丸の内一丁目一番一号 東京栄養クリニックビル十二階 受付センター"_s;
-    const struct {
-        TReportPaper Paper;
-        std::string PageSize;
-        QSizeF Page;
-    } papers[] = {
-        {TReportPaper::A4, "595 x 842 pts (A4)", {595, 842}},
-        {TReportPaper::Letter, "612 x 792 pts (letter)", {612, 792}},
-        {TReportPaper::Design, "760 x 842 pts", {760, 842}},
-    };
-    for (const auto& p : papers) {
+    for (const ReportPaperPage& p : kReportPapers) {
         SCOPED_TRACE(p.PageSize);
         const std::array<const TReportSettings*, 3> identities = {nullptr, &longTexts, &longOthers};
         for (const TReportSettings* identity : identities) {
@@ -366,16 +357,7 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
             EXPECT_EQ(InfoField(RunTool("pdfinfo '" + file.string() + "'").Output, "Page size"), p.PageSize);
             const std::vector<WordBox> words = WordBoxes(file, 1);
             ASSERT_GT(words.size(), 40u);
-            const QRectF page(QPointF(0, 0), p.Page);
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                EXPECT_TRUE(page.contains(words[i].Box)) << words[i].Text.toStdString();
-                for (std::size_t j = i + 1; j < words.size(); ++j) {
-                    const QRectF both = words[i].Box.intersected(words[j].Box);
-                    // Neighbouring words may touch; no glyph stands on another.
-                    EXPECT_FALSE(both.width() > 0.5 && both.height() > 2)
-                        << words[i].Text.toStdString() << " / " << words[j].Text.toStdString();
-                }
-            }
+            ExpectWordsInsideAndApart(words, QRectF(QPointF(0, 0), p.Page));
             if (identity) {
                 const std::string text = RunTool("pdftotext -layout '" + file.string() + "' -").Output;
                 const QString start = identity->Clinic.section(u' ', 0, 2);

@@ -61,3 +61,17 @@ inline QString FirstMissingInOrder(const std::string& text, const QString& words
     }
     return {};
 }
+
+// Every word inside `page` (points from the top left), and no two standing on each other:
+// neighbouring words may touch.
+inline void ExpectWordsInsideAndApart(const std::vector<WordBox>& words, const QRectF& page)
+{
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_TRUE(page.contains(words[i].Box)) << words[i].Text.toStdString();
+        for (std::size_t j = i + 1; j < words.size(); ++j) {
+            const QRectF both = words[i].Box.intersected(words[j].Box);
+            EXPECT_FALSE(both.width() > 0.5 && both.height() > 2)
+                << words[i].Text.toStdString() << " / " << words[j].Text.toStdString();
+        }
+    }
+}

@@ -6,6 +6,8 @@
 #include "register_settings.h"
 #include "report_settings.h"
 
+#include <QSizeF>
+
 class ReportSettingsScope {
 public:
     explicit ReportSettingsScope(const TReportSettings& settings) : FSaved(CurrentReportSettings())
@@ -27,3 +29,15 @@ inline TReportSettings DesignReportSettings()
     settings.Texts = TReportTexts::Design;
     return settings;
 }
+
+// Each paper of the report with its page as pdfinfo names it and its size in points.
+struct ReportPaperPage {
+    TReportPaper Paper;
+    const char* PageSize;
+    QSizeF Page;
+};
+inline constexpr ReportPaperPage kReportPapers[] = {
+    {TReportPaper::A4, "595 x 842 pts (A4)", {595, 842}},
+    {TReportPaper::Letter, "612 x 792 pts (letter)", {612, 792}},
+    {TReportPaper::Design, "760 x 842 pts", {760, 842}},
+};

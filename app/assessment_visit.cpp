@@ -146,6 +146,7 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     visit.FatGramsText = c.Label26->text();
     visit.BmiText = QString::fromStdString(FormatResult(assessment.Bmi));
     visit.BmiClassText = QString::fromStdString(assessment.BmiClass);
+    visit.MeasuredPosition = child ? static_cast<int>(child->Position) : 0;
     StoreMethodInVisit(choice, method, visit);
     return visit;
 }
@@ -177,6 +178,8 @@ void ShowVisitInWindow(TForm1& form, const TPatient& patient, const TVisit& visi
     c.Memo1->setPlainText(visit.Notes);
     const TMethodChoice choice = VisitMethodChoice(visit);
     form.MethodPanel().WriteChoice(choice);
+    form.MethodPanel().SetMeasuredPosition(
+        Choice(visit.MeasuredPosition, TMeasuredPosition::Standing, TMeasuredPosition::Unknown));
     form.ChildAgeChanged();
     const TMacroSplit split{visit.CarbPercent, visit.ProteinPercent, visit.FatPercent};
     if (const std::optional<TChildMeasure> child = form.ChildOnScreen()) {

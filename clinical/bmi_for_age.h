@@ -10,7 +10,8 @@
 
 // How the child was measured. Under 731 days the reference assumes lying (length), from then on
 // standing (height); the other way is corrected by 0.7 cm.
-enum class TMeasuredPosition { Unknown, Lying, Standing };
+// Visits store the values as numbers: they never change.
+enum class TMeasuredPosition { Unknown = 0, Lying = 1, Standing = 2 };
 
 enum class TGrowthReference {
     Who2006,  // Child Growth Standards, birth to 1,856 days, by day

@@ -76,6 +76,9 @@ struct TVisit {
     std::optional<double> Hip;          // cm
     std::optional<double> BodyFat;      // %
     double DailyEnergy = 0;             // kcal/day the grams follow
+    // How a child's length was measured: 0 not said (adults, visits saved before), 1 lying,
+    // 2 standing.
+    int MeasuredPosition = 0;
 };
 
 // One line of a patient's visit list.

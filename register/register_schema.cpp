@@ -140,10 +140,19 @@ void AddMethodAndMeasures(TRegisterEngine& engine)
     });
 }
 
+// Version 6: how a child's length or height was measured (0 not said, 1 lying, 2 standing), which
+// corrects it by 0.7 cm against WHO's reference under five years. Visits saved before say nothing.
+void AddMeasuredPosition(TRegisterEngine& engine)
+{
+    RunScript(engine, {
+        QStringLiteral("ALTER TABLE visits ADD COLUMN measured_position INTEGER NOT NULL DEFAULT 0"),
+    });
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
     static const std::vector<std::function<void(TRegisterEngine&)>> steps{
-        CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures};
+        CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures, AddMeasuredPosition};
     return steps;
 }
 

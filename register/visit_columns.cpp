@@ -47,6 +47,7 @@ const auto Columns = std::to_array<TVisitColumn>({
     {"hip", "Cadera (cm)", &TVisit::Hip},
     {"body_fat", "Grasa corporal (%)", &TVisit::BodyFat},
     {"daily_energy", "Energía diaria (kcal)", &TVisit::DailyEnergy},
+    {"measured_position", "Talla medida (0 sin indicar, 1 acostado, 2 de pie)", &TVisit::MeasuredPosition},
 });
 
 QString JoinColumns(const char* prefix)

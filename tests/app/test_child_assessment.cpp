@@ -261,6 +261,29 @@ TEST_F(ChildAssessment, AChildsVisitIsStoredWithoutAdultFiguresAndShownAgain)
     EXPECT_FALSE(Form->HasUnsavedChanges());
 }
 
+// How an infant was measured is kept with the visit, so the visit comes back with the same
+// corrected length: the 90-day girl measured standing, BMI 15.96 at 58.7 cm.
+TEST_F(ChildAssessment, TheMeasuringPositionIsKeptWithTheVisit)
+{
+    EnterChild("RadioButton1", u"10/12/2025"_s, u"58"_s, u"5.5"_s);
+    In("Edit1")->setText(u"Lucía Gil"_s);
+    Combo("PositionCombo")->setCurrentIndex(1);
+    emit Combo("PositionCombo")->activated(1);
+    Click("SaveVisitButton");
+    const QList<TPatient> patients = Register().FindPatients(u"lucia"_s);
+    ASSERT_EQ(patients.size(), 1);
+    const QList<TVisit> visits = Register().PatientVisits(patients.front().Id);
+    ASSERT_EQ(visits.size(), 1);
+    EXPECT_EQ(visits.front().MeasuredPosition, 2);
+    EXPECT_NEAR(visits.front().Bmi, 15.9620, 1e-4);
+
+    StartProgram();
+    OpenVisit(OpenRegister(), u"lucia"_s, 0, 0);
+    EXPECT_EQ(Combo("PositionCombo")->currentText(), u"Medido de pie"_s);
+    EXPECT_EQ(Text("Label31"), Local(u"15.96 (z -0.25; percentil 40.1) normal"_s));
+    EXPECT_FALSE(Form->HasUnsavedChanges());
+}
+
 // The report of a child prints "IMC para la edad (OMS)" with z, percentile and class, the
 // reference and the age in years and months, in either spelling, and none of the adult figures.
 TEST_F(ChildAssessment, AChildsReportPrintsBmiForAgeInEitherSpelling)

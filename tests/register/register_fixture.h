@@ -70,11 +70,13 @@ inline RegisterEngineCase SqliteEngineCase()
 
 // A visit with every field set to a value no other field has, so a swapped column shows.
 // The statements that take a register back to before its visits kept their method, goal and
-// measures: what a test runs to make a register as an older version of the program left it.
+// measures (and the measuring position after them): what a test runs to make a register as an
+// older version of the program left it.
 inline QStringList DropMethodColumns()
 {
     QStringList statements;
-    for (const char* column : {"method", "pal", "goal", "adjustment", "waist", "hip", "body_fat", "daily_energy"})
+    for (const char* column : {"method", "pal", "goal", "adjustment", "waist", "hip", "body_fat", "daily_energy",
+                               "measured_position"})
         statements << QStringLiteral("ALTER TABLE visits DROP COLUMN %1").arg(QLatin1String(column));
     return statements;
 }
@@ -163,6 +165,7 @@ inline void ExpectSameVisit(const TVisit& a, const TVisit& b)
     EXPECT_EQ(a.Hip, b.Hip);
     EXPECT_EQ(a.BodyFat, b.BodyFat);
     EXPECT_EQ(a.DailyEnergy, b.DailyEnergy);
+    EXPECT_EQ(a.MeasuredPosition, b.MeasuredPosition);
 }
 
 inline void ExpectSamePatient(const TPatient& a, const TPatient& b)

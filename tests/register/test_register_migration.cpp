@@ -180,7 +180,7 @@ TEST_P(RegisterMigration, AVersion4VisitReadsAsTheProgramsOwnMethodAndANewOneKee
     TVisit next = Version4Visit();
     {
         const auto reg = place->Open();
-        EXPECT_EQ(engine.Version(*place), 5);
+        EXPECT_EQ(engine.Version(*place), 6);
         const QList<TPatient> found = reg->FindPatients(QStringLiteral("peña"));
         ASSERT_EQ(found.size(), 1);
         ExpectSamePatient(found[0], TPatient{1, QStringLiteral("Ana Peña"), true, QDate(1996, 1, 20), QString()});
@@ -205,6 +205,8 @@ TEST_P(RegisterMigration, AVersion4VisitReadsAsTheProgramsOwnMethodAndANewOneKee
         next.Hip = 101;
         next.BodyFat = 31.5;
         next.DailyEnergy = 1474.7875;
+        // Version 6: measured standing (kept for a child; an adult's visit says nothing).
+        next.MeasuredPosition = 2;
         reg->AddVisit(next);
         EXPECT_NE(next.Id, 1);
     }

@@ -85,20 +85,12 @@ void ReportMemory(benchmark::State& state, bool whole)
         if (earlier < pages && StreamedPeaks.count(earlier))
             state.counters["over_" + std::to_string(earlier) + "_MiB"] = (peak - StreamedPeaks[earlier]) / 1024;
 }
-BENCHMARK_CAPTURE(ReportMemory, streamed, false)
-    ->Arg(1)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(ReportMemory, whole, true)
-    ->Arg(1)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void AtEachSize(benchmark::internal::Benchmark* runs)
+{
+    runs->Arg(1)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK_CAPTURE(ReportMemory, streamed, false)->Apply(AtEachSize);
+BENCHMARK_CAPTURE(ReportMemory, whole, true)->Apply(AtEachSize);
 
 void ReportTime(benchmark::State& state, bool whole)
 {

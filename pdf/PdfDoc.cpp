@@ -326,12 +326,8 @@ void TPdfDoc::RegisterXObject(TPdfXObject* AObject, const std::string& AName)
 // ---------------------------------------------------------------------------------------------
 // Saving
 
-void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
+void TPdfDoc::CompleteObjects()
 {
-    RequireDoc("SaveToStream --there is no document to save.");
-    if (IsStreamed())
-        throw EPdfInvalidOperation("SaveToStream --a streamed document is written as it is built.");
-    FCanvas->GetPage();
     GetInfo()->SetModDate(Now());
     FRoot->SaveOpenAction();
     if (FOutlineRoot)
@@ -339,6 +335,23 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
     // Only now are all the glyphs known that each subset must hold.
     for (const auto& font : FFallbackFonts)
         font->Finish();
+}
+
+void TPdfDoc::WriteTableAndTrailer(TPdfMemoryStream& AStream)
+{
+    FTrailer->SetXrefAddress(static_cast<std::int64_t>(AStream.Position()));
+    FXref->WriteToStream(AStream);
+    FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(FXref->GetItemCount());
+    FTrailer->WriteToStream(AStream);
+}
+
+void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
+{
+    RequireDoc("SaveToStream --there is no document to save.");
+    if (IsStreamed())
+        throw EPdfInvalidOperation("SaveToStream --a streamed document is written as it is built.");
+    FCanvas->GetPage();
+    CompleteObjects();
 
     const int count = FXref->GetItemCount();
     // Room for the whole file at once, so that a long document is not copied to an ever larger
@@ -361,10 +374,7 @@ void TPdfDoc::SaveToStream(TPdfMemoryStream& AStream)
         FXref->GetItem(n)->SetByteOffset(offset);
         FXref->GetObject(n)->WriteValueToStream(AStream);
     }
-    FTrailer->SetXrefAddress(static_cast<std::int64_t>(AStream.Position()));
-    FXref->WriteToStream(AStream);
-    FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(count);
-    FTrailer->WriteToStream(AStream);
+    WriteTableAndTrailer(AStream);
     // A shorter second save into the same stream must not leave the old tail behind it.
     AStream.SetSize(AStream.Position());
 }
@@ -502,20 +512,11 @@ void TPdfDoc::FinishDoc()
     if (!FCanvas->Page() && !FKids->Count())
         FCanvas->GetPage();
     FinishPage();
-    GetInfo()->SetModDate(Now());
-    FRoot->SaveOpenAction();
-    if (FOutlineRoot)
-        FOutlineRoot->Save();
-    // Only now are all the glyphs known that each subset must hold.
-    for (const auto& font : FFallbackFonts)
-        font->Finish();
+    CompleteObjects();
     for (const int number : FXref->HeldObjects())
         WriteOut(number);
     Output("FinishDoc", [&] {
-        FTrailer->SetXrefAddress(static_cast<std::int64_t>(FOut->Position()));
-        FXref->WriteToStream(*FOut);
-        FTrailer->Attributes()->PdfNumberByName("Size")->SetValue(FXref->GetItemCount());
-        FTrailer->WriteToStream(*FOut);
+        WriteTableAndTrailer(*FOut);
         FOut->Spill();
         FSink->Flush();
     });

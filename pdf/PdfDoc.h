@@ -135,6 +135,10 @@ private:
     TPdfDictionary* CreatePages(TPdfDictionary* Parent);
     TPdfFont* CreateFont(const std::string& FontName);
     void RequireDoc(const char* Message) const;
+    // What saving fills in last: the modification date, open action, outlines and subsets.
+    void CompleteObjects();
+    // The cross-reference table at the stream's position, then the trailer.
+    void WriteTableAndTrailer(TPdfMemoryStream& AStream);
     void RequireStreamed(const char* Operation) const;
     void RequireOutput(const char* Operation) const;
     // Runs a write to the sink; a failure is kept, and refuses every write after it.

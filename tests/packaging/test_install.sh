@@ -34,6 +34,8 @@ for f in ./usr/bin/orvanta ./usr/share/applications/orvanta.desktop ./usr/share/
          ./usr/share/doc/orvanta/copyright; do
   echo "$contents" | grep -q " $f\$" || fail "package lacks $f"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orvanta/copyright | grep -q 'Copyright: (c) UNICEF' \
-  || fail "the package's copyright file lacks the notice of the growth tables"
+# Read whole before searching: grep -q stops at the first match, and tar, still writing the rest
+# of the file, would then die of SIGPIPE and fail the pipeline.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/orvanta/copyright)
+grep -q 'Copyright: (c) UNICEF' <<<"$copyright" || fail "the package's copyright file lacks the notice of the growth tables"
 echo "install tree and package are complete"

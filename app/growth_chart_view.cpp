@@ -2,6 +2,7 @@
 
 #include "PRCanvas.h"
 
+#include <QCategoryAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -18,7 +19,7 @@ QColor ScreenColor(TPdfColor color) { return PRColor(static_cast<std::uint32_t>(
 }  // namespace
 
 TGrowthChartView::TGrowthChartView(QWidget* parent)
-    : QChartView(parent), FAgeAxis(new QValueAxis), FBmiAxis(new QValueAxis)
+    : QChartView(parent), FAgeAxis(new QCategoryAxis), FBmiAxis(new QValueAxis)
 {
     setObjectName(u"GrowthChart"_s);
     setRenderHint(QPainter::Antialiasing);
@@ -28,7 +29,7 @@ TGrowthChartView::TGrowthChartView(QWidget* parent)
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     FAgeAxis->setTitleText(u"Edad (años)"_s);
-    FAgeAxis->setLabelFormat(u"%.3g"_s);
+    FAgeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     FBmiAxis->setTitleText(u"IMC"_s);
     FBmiAxis->setLabelFormat(u"%.3g"_s);
     chart->addAxis(FAgeAxis, Qt::AlignBottom);
@@ -78,6 +79,12 @@ void TGrowthChartView::SetGrowth(const TChildGrowth& growth)
     FChild->attachAxis(FBmiAxis);
     if (xHi > xLo) {
         FAgeAxis->setRange(xLo, xHi);
+        for (const QString& label : FAgeAxis->categoriesLabels())
+            FAgeAxis->remove(label);
+        const TAgeAxisTicks ticks = AgeAxisTicks(xLo * 12, xHi * 12);
+        for (const auto& [months, label] : ticks.Ticks)
+            FAgeAxis->append(label, months / 12.0);
+        FAgeAxis->setTitleText(ticks.Title);
         FBmiAxis->setRange(std::floor(yLo - 0.5), std::ceil(yHi + 0.5));
         FBmiAxis->applyNiceNumbers();
     }

@@ -6,6 +6,7 @@
 
 #include <QChartView>
 
+class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -20,11 +21,12 @@ public:
     QLineSeries* ChildSeries() const { return FChild; }
     // The SD lines, -3 first.
     const QList<QLineSeries*>& Curves() const { return FCurves; }
-    QValueAxis* AgeAxis() const { return FAgeAxis; }
+    // In years, labelled on whole months as the report's page labels them.
+    QCategoryAxis* AgeAxis() const { return FAgeAxis; }
     QValueAxis* BmiAxis() const { return FBmiAxis; }
 
 private:
-    QValueAxis* FAgeAxis;
+    QCategoryAxis* FAgeAxis;
     QValueAxis* FBmiAxis;
     QLineSeries* FChild = nullptr;
     QList<QLineSeries*> FCurves;

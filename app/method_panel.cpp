@@ -198,6 +198,7 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
         // IOM 2005 gives the total energy with its own PA coefficient: the PAL does not apply.
         const TEnergyMethodInfo& info = MethodInfo(static_cast<TEnergyMethod>(std::max(0, index)));
         FPal->setEnabled(!(info.Formula && info.GivesTotal));
+        FPal->setPlaceholderText(FPal->isEnabled() ? FDefaultPalText : u"no aplica"_s);
         emit ChoiceChanged();
     });
     connect(FMethod, &QComboBox::activated, this, [this](int index) {
@@ -323,7 +324,8 @@ void TMethodPanel::GoalChanged(int index)
 
 void TMethodPanel::SetDefaultPal(double pal)
 {
-    FPal->setPlaceholderText(Fixed(pal, 2));
+    FDefaultPalText = Fixed(pal, 2);
+    FPal->setPlaceholderText(FPal->isEnabled() ? FDefaultPalText : u"no aplica"_s);
 }
 
 QList<QWidget*> TMethodPanel::Inputs() const

@@ -112,4 +112,6 @@ private:
     // The user picked the measuring position; otherwise it follows the age.
     bool FPositionChosen = false;
     std::optional<int> FChildAgeDays;
+    // The PAL of the activity choice, shown in the empty PAL field where the method uses one.
+    QString FDefaultPalText;
 };

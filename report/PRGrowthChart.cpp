@@ -89,33 +89,10 @@ std::vector<double> Ticks(double min, double max)
     return ticks;
 }
 
-// Age ticks on whole months: every 1, 2, 3 or 6 months, or every 1, 2, 5 or 10 years, the
-// smallest step that leaves at most kAgeIntervals intervals over the span.
+// Ticks leave at most this many intervals over the age span.
 constexpr int kAgeIntervals = 6;
 
-struct TAgeTicks {
-    int Step = 12;                // months
-    std::vector<int> Months;
-};
-
-TAgeTicks AgeTicks(double loMonths, double hiMonths)
-{
-    TAgeTicks ticks;
-    ticks.Step = 120;
-    for (const int step : {1, 2, 3, 6, 12, 24, 60, 120}) {
-        if ((hiMonths - loMonths) / step <= kAgeIntervals) {
-            ticks.Step = step;
-            break;
-        }
-    }
-    for (int m = static_cast<int>(std::ceil(loMonths / ticks.Step - 1e-9)) * ticks.Step; m <= hiMonths + 1e-9;
-         m += ticks.Step)
-        ticks.Months.push_back(m);
-    return ticks;
-}
-
-// A tick's age: whole years ("8"), or years and months where the steps are months ("7 a 9 m",
-// "8 a", "3 m"), as a Spanish growth chart writes them.
+// A tick's age: whole years ("8"), or years and months where the steps are months.
 QString AgeTickText(int months, bool withMonths)
 {
     const int years = months / 12;
@@ -194,8 +171,7 @@ void LayoutChart(TBuilder& b, TProgressChartLayout& layout, const std::vector<TG
     top += 16;
 
     const std::vector<double> yTicks = Ticks(yLo, yHi);
-    const TAgeTicks xTicks = AgeTicks(xLo, xHi);
-    const bool withMonths = xTicks.Step < 12;
+    const TAgeAxisTicks xTicks = AgeAxisTicks(xLo, xHi);
     float leftWidth = b.Width(u"IMC"_s, kSmallSize);
     for (const double v : yTicks)
         leftWidth = std::max(leftWidth, b.Width(Number(locale, v, 1), kSmallSize));
@@ -215,19 +191,18 @@ void LayoutChart(TBuilder& b, TProgressChartLayout& layout, const std::vector<TG
         b.Stroke({{plot.left() - 3, y}, {plot.left(), y}}, kInk, 0.75f);
         b.TextRight(Number(locale, v, 1), plot.left() - 5, static_cast<float>(y) + 3, kSmallSize);
     }
-    for (const int months : xTicks.Months) {
+    for (const auto& [months, label] : xTicks.Ticks) {
         const double xPos = xOf(months);
         if (xPos < plot.left() - 0.1 || xPos > plot.right() + 0.1)
             continue;
         b.Stroke({{xPos, plot.top()}, {xPos, plot.bottom()}}, kGridColor, 0.5f);
         b.Stroke({{xPos, plot.bottom()}, {xPos, plot.bottom() + 3}}, kInk, 0.75f);
-        const QString label = AgeTickText(months, withMonths);
         b.Text(label, static_cast<float>(xPos) - b.Width(label, kSmallSize) / 2, static_cast<float>(plot.bottom()) + 12,
                kSmallSize);
     }
     b.Stroke({plot.topLeft(), plot.topRight(), plot.bottomRight(), plot.bottomLeft()}, kInk, 0.75f, false, true);
     b.Text(u"IMC"_s, 0, static_cast<float>(plot.top()) - 4, kSmallSize, true);
-    const QString xTitle = withMonths ? u"Edad (años y meses)"_s : u"Edad (años)"_s;
+    const QString& xTitle = xTicks.Title;
     b.Text(xTitle, static_cast<float>(plot.center().x()) - b.Width(xTitle, kSmallSize, true) / 2,
            static_cast<float>(plot.bottom()) + 23, kSmallSize, true);
 
@@ -304,6 +279,23 @@ int LayoutTable(TBuilder& b, const std::vector<TGrowthVisit>& visits, const QLoc
 }
 
 }  // namespace
+
+TAgeAxisTicks AgeAxisTicks(double loMonths, double hiMonths)
+{
+    int step = 120;
+    for (const int candidate : {1, 2, 3, 6, 12, 24, 60, 120}) {
+        if ((hiMonths - loMonths) / candidate <= kAgeIntervals) {
+            step = candidate;
+            break;
+        }
+    }
+    const bool withMonths = step < 12;
+    TAgeAxisTicks ticks;
+    ticks.Title = withMonths ? u"Edad (años y meses)"_s : u"Edad (años)"_s;
+    for (int m = static_cast<int>(std::ceil(loMonths / step - 1e-9)) * step; m <= hiMonths + 1e-9; m += step)
+        ticks.Ticks.emplace_back(m, AgeTickText(m, withMonths));
+    return ticks;
+}
 
 TPdfColor GrowthCurveColor(int z)
 {

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // One SD line of the reference: x the age in months, y the BMI.
@@ -48,6 +49,16 @@ private:
     std::vector<TGrowthVisit> FVisits;
     QString FTitle;
 };
+
+// The ticks of a growth chart's age axis over a span in months: on whole months, every 1, 2, 3 or
+// 6 months or every 1, 2, 5 or 10 years (the smallest step leaving at most six intervals), written
+// as years and months where the steps are months ("7 a 9 m", "8 a", "3 m") and as whole years
+// otherwise; with the axis title that goes with them. The page and the screen share them.
+struct TAgeAxisTicks {
+    std::vector<std::pair<int, QString>> Ticks;  // months, label
+    QString Title;                               // "Edad (años y meses)" or "Edad (años)"
+};
+TAgeAxisTicks AgeAxisTicks(double loMonths, double hiMonths);
 
 // The colour of an SD line: the median green, +-1 orange, +-2 red, +-3 black, as WHO's charts.
 TPdfColor GrowthCurveColor(int z);

@@ -67,6 +67,7 @@ TEST_F(ChildAssessment, AnEightYearOldBoyGetsBmiForAgeHealthyWeightsAndAChildsEn
     EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emIom2005);
     EXPECT_EQ(Text("TotalEnergyLabel"), u"1570 kcal/día"_s);
     EXPECT_FALSE(In("PalEdit")->isEnabled());
+    EXPECT_EQ(In("PalEdit")->placeholderText(), u"no aplica"_s);
     EXPECT_FALSE(Combo("PositionCombo")->isEnabled());
     // Grams of the child's energy: 55 % of 1570.14 kcal at 4 kcal/g.
     EXPECT_EQ(Text("Label24"), Local(u"215.89"_s));

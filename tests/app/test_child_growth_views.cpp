@@ -7,6 +7,7 @@
 #include "growth_chart_view.h"
 #include "progress_chart.h"
 
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -68,6 +69,13 @@ TEST_F(ChildGrowthViews, TheRegisterWindowChartsAChildOverTheSdCurvesAndAnAdultO
     EXPECT_GT(median.constLast().x(), child[1].x());
     EXPECT_LT(growth->Curves()[2]->points().constFirst().y(), median.constFirst().y());
     EXPECT_GT(growth->Curves()[4]->points().constFirst().y(), median.constFirst().y());
+
+    // The age axis in years and months on whole months, as the report's page writes it: the span
+    // from 90.7 to 102.7 months ticks every three months.
+    EXPECT_EQ(growth->AgeAxis()->categoriesLabels(),
+              QStringList({u"7 a 9 m"_s, u"8 a"_s, u"8 a 3 m"_s, u"8 a 6 m"_s}));
+    EXPECT_DOUBLE_EQ(growth->AgeAxis()->endValue(u"8 a 3 m"_s), 99.0 / 12);
+    EXPECT_EQ(growth->AgeAxis()->titleText(), u"Edad (años y meses)"_s);
 
     Find<QLineEdit>(window, "SearchEdit")->setText(u"a-17"_s);
     Find<QListWidget>(window, "PatientList")->setCurrentRow(0);

@@ -56,6 +56,17 @@ std::pair<double, double> SetTimeRange(QDateTimeAxis* axis, const QDateTime& fir
     return range;
 }
 
+// The visits both charts draw (a moment, a weight and a BMI), oldest first.
+std::vector<TProgressPoint> ChartedInOrder(std::vector<TProgressPoint> points)
+{
+    std::erase_if(points, [](const TProgressPoint& p) {
+        return !p.Moment.isValid() || !std::isfinite(p.Weight) || !std::isfinite(p.Bmi);
+    });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
+    return points;
+}
+
 void SetUpChart(QChartView* view)
 {
     view->setRenderHint(QPainter::Antialiasing);
@@ -98,12 +109,7 @@ TProgressChartView::TProgressChartView(QWidget* parent)
 
 void TProgressChartView::SetPoints(std::vector<TProgressPoint> points)
 {
-    std::erase_if(points, [](const TProgressPoint& p) {
-        return !p.Moment.isValid() || !std::isfinite(p.Weight) || !std::isfinite(p.Bmi);
-    });
-    std::stable_sort(points.begin(), points.end(),
-                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
-    FPoints = std::move(points);
+    FPoints = ChartedInOrder(std::move(points));
 
     // Rebuilt whole: the bands must lie under the lines, and series draw in the order they
     // were added.
@@ -191,11 +197,7 @@ TWaistChartView::TWaistChartView(QWidget* parent)
 void TWaistChartView::SetPoints(std::vector<TProgressPoint> points)
 {
     FWaist->clear();
-    std::stable_sort(points.begin(), points.end(),
-                     [](const TProgressPoint& l, const TProgressPoint& r) { return l.Moment < r.Moment; });
-    std::erase_if(points, [](const TProgressPoint& p) {
-        return !p.Moment.isValid() || !std::isfinite(p.Weight) || !std::isfinite(p.Bmi);
-    });
+    points = ChartedInOrder(std::move(points));
     if (!ChartsWaist(points))
         return;
     // The dates of every visit, as the weight's chart above has them, so the two line up.

@@ -64,7 +64,8 @@ void AddTextPages(TForm2& AReport, const QStringList& AParagraphs, const QList<q
                 if (AShown) {
                     const QRect block = text->geometry();
                     const int top = block.y() + static_cast<int>(std::lround(text->Leading() * heading.Line));
-                    heading.Label->setGeometry(block.x(), top, block.width(), static_cast<int>(std::ceil(text->Leading())));
+                    heading.Label->setGeometry(block.x(), top, block.width(),
+                                               static_cast<int>(std::ceil(text->Leading())));
                 }
                 heading.Label->SetPrintable(AShown);
             }

@@ -252,13 +252,14 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
     const float plotsTop = legendBottom + 20;
     const float plotsBottom = height - 16;
     const float waistHeight = waist ? std::min(96.0f, (plotsBottom - plotsTop - waistGap) / 3) : 0;
+    const float weightBottom = waist ? plotsBottom - waistHeight - waistGap : plotsBottom;
     const QRectF plot(QPointF(std::ceil(leftWidth) + 6, plotsTop),
-                      QPointF(width - std::ceil(rightWidth) - 6, waist ? plotsBottom - waistHeight - waistGap : plotsBottom));
+                      QPointF(width - std::ceil(rightWidth) - 6, weightBottom));
     if (plot.width() < 40 || plot.height() < 40 || (waist && waistHeight < 40))
         return; // no room for a chart; the legend alone says what would be there
     layout.PlotRect = plot;
-    const QRectF waistPlot = waist ? QRectF(QPointF(plot.left(), plotsBottom - waistHeight), QPointF(plot.right(), plotsBottom))
-                                   : QRectF();
+    const QRectF waistPlot =
+        waist ? QRectF(QPointF(plot.left(), plotsBottom - waistHeight), QPointF(plot.right(), plotsBottom)) : QRectF();
     layout.WaistPlotRect = waistPlot;
     // The dates stand under the lowest plot.
     const double datesBaseline = (waist ? waistPlot.bottom() : plot.bottom()) + 12;

@@ -98,7 +98,7 @@ TEST(ProgressChartView, TheTimeAxisWritesDatesWithTheWholeYear)
         EXPECT_EQ(QDateTime(QDate(2025, 12, 31), QTime(0, 0)).toString(format), QStringLiteral("31/12/2025"))
             << locale.name().toStdString();
         // Two visits of one morning: the ticks are hours apart and say the time too.
-        const TProgressPoint later{QDateTime(QDate(2025, 1, 6), QTime(11, 5)), 69.5, 24.05, QString(), 2000};
+        const TProgressPoint later{QDateTime(QDate(2025, 1, 6), QTime(11, 5)), 69.5, 24.05, QString(), 2000, {}};
         view.SetPoints({Visit(6, 1, 70, 24.22), later});
         EXPECT_EQ(QDateTime(QDate(2025, 1, 6), QTime(9, 30)).toString(view.TimeAxis()->format()),
                   QStringLiteral("6/1/2025 9:30"))

@@ -366,8 +366,8 @@ TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
     // The list has the waists in a column of their own, after the BMI; the program's own method
     // gives the same 1453.95 kcal at either weight.
     EXPECT_EQ(VisitRows(window).mid(2).join(u'\n').toStdString(),
-              (ShortMoment(first) + Local(u" | 78 | 30.47 | 96 | Obesidad | 1453.95\n"_s) + ShortMoment(first.addDays(7)) +
-               Local(u" | 77 | 30.08 | 94.5 | Obesidad | 1453.95"_s))
+              (ShortMoment(first) + Local(u" | 78 | 30.47 | 96 | Obesidad | 1453.95\n"_s) +
+               ShortMoment(first.addDays(7)) + Local(u" | 77 | 30.08 | 94.5 | Obesidad | 1453.95"_s))
                   .toStdString());
     EXPECT_FALSE(Find<QTableWidget>(window, "VisitTable")->isColumnHidden(3));
 

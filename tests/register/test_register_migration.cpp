@@ -39,7 +39,9 @@ Version4Engine SqliteVersion4()
                     raw.Exec(statement);
             },
             [](RegisterPlace& place) {
-                return RawSqlite(static_cast<SqlitePlace&>(place).File()).Value(QStringLiteral("PRAGMA user_version")).toInt();
+                return RawSqlite(static_cast<SqlitePlace&>(place).File())
+                    .Value(QStringLiteral("PRAGMA user_version"))
+                    .toInt();
             },
             QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"),
             QStringLiteral(" WITHOUT ROWID"),

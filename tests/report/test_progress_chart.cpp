@@ -20,7 +20,8 @@ const QLocale Spanish(QLocale::Spanish, QLocale::Spain);
 TProgressPoint Visit(int day, int month, double weight, double bmi, const char* category, double calories,
                      std::optional<double> waist = std::nullopt)
 {
-    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString::fromUtf8(category), calories, waist};
+    return {QDateTime(QDate(2025, month, day), QTime(9, 30)), weight, bmi, QString::fromUtf8(category), calories,
+            waist};
 }
 
 // Three visits of a patient 170 cm tall: weights 70 to 74 kg, BMI from normal into overweight.

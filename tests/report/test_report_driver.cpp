@@ -3,6 +3,7 @@
 #include "PReport.h"
 #include "PdfFonts.h"
 #include "PdfImages.h"
+#include "file_size_limit.h"
 #include "pdf_tools.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -450,12 +448,7 @@ TEST_F(DriverTest, AFileSystemFailingHalfWayThroughALongJobKeepsTheEarlierFile)
     Report.SetFileName(target);
     std::string message;
     {
-        rlimit saved {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 100 * 1024;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        FileSizeLimit limit(100 * 1024);
         try {
             Report.BeginDoc();
             for (int page = 1; page <= 2000; ++page)
@@ -466,8 +459,6 @@ TEST_F(DriverTest, AFileSystemFailingHalfWayThroughALongJobKeepsTheEarlierFile)
             message = error.what();
             EXPECT_EQ(error.FileError(), QFileDevice::WriteError);
         }
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
     }
     EXPECT_EQ(message.rfind("Unable to write file \"" + target + "\": ", 0), 0u) << message;
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;

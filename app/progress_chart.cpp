@@ -44,15 +44,17 @@ void SetUpTimeAxis(QDateTimeAxis* axis)
 }
 
 // From before the first visit to after the last, as the report's chart; with the time of day
-// under the dates once the ticks are less than a day apart, as the report writes them too.
+// beside the dates once six ticks would be less than a day apart, as the report writes them too,
+// and then four ticks, so that the longer labels keep their room.
 std::pair<double, double> SetTimeRange(QDateTimeAxis* axis, const QDateTime& first, const QDateTime& last)
 {
     constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
     const auto range = ProgressTimeRange(first, last);
     axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(range.first)),
                    QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(range.second)));
-    const bool withTime = (range.second - range.first) / (axis->tickCount() - 1) < kMsPerDay;
+    const bool withTime = (range.second - range.first) / 5 < kMsPerDay;
     axis->setFormat(withTime ? QStringLiteral("d/M/yyyy H:mm") : QStringLiteral("d/M/yyyy"));
+    axis->setTickCount(withTime ? 4 : 6);
     return range;
 }
 

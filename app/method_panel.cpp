@@ -194,11 +194,8 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FMarker->setAttribute(Qt::WA_TransparentForMouseEvents);
     FMarker->hide();
 
-    connect(FMethod, &QComboBox::currentIndexChanged, this, [this](int index) {
-        // IOM 2005 gives the total energy with its own PA coefficient: the PAL does not apply.
-        const TEnergyMethodInfo& info = MethodInfo(static_cast<TEnergyMethod>(std::max(0, index)));
-        FPal->setEnabled(!(info.Formula && info.GivesTotal));
-        FPal->setPlaceholderText(FPal->isEnabled() ? FDefaultPalText : u"no aplica"_s);
+    connect(FMethod, &QComboBox::currentIndexChanged, this, [this] {
+        UpdatePalField();
         emit ChoiceChanged();
     });
     connect(FMethod, &QComboBox::activated, this, [this](int index) {
@@ -280,10 +277,20 @@ void TMethodPanel::SetMeasuredPosition(TMeasuredPosition position)
         FPosition->setCurrentIndex(position == TMeasuredPosition::Lying ? 0 : 1);
 }
 
+void TMethodPanel::UpdatePalField()
+{
+    // The PAL multiplies an equation's resting energy alone: the program's own method has its
+    // activity factors, and IOM 2005 gives the total energy with its own PA coefficient.
+    const TEnergyMethodInfo& info = MethodInfo(static_cast<TEnergyMethod>(std::max(0, FMethod->currentIndex())));
+    FPal->setEnabled(info.Formula && !info.GivesTotal);
+    FPal->setPlaceholderText(FPal->isEnabled() ? FDefaultPalText : u"no aplica"_s);
+}
+
 void TMethodPanel::WriteChoice(const TMethodChoice& choice)
 {
     FWriting = true;
     FMethod->setCurrentIndex(static_cast<int>(choice.Method));
+    UpdatePalField();
     FPal->setText(FieldText(choice.Pal));
     FGoal->setCurrentIndex(static_cast<int>(choice.Goal));
     FAdjustment->setText(choice.Goal == goMantener ? QString() : FieldText(choice.Adjustment));
@@ -302,7 +309,9 @@ TMethodChoice TMethodPanel::ReadChoice() const
 {
     TMethodChoice choice;
     choice.Method = static_cast<TEnergyMethod>(std::max(0, FMethod->currentIndex()));
-    choice.Pal = FieldNumber(FPal);
+    // A PAL left in the field of a method it does not apply to is not the visit's.
+    if (FPal->isEnabled())
+        choice.Pal = FieldNumber(FPal);
     choice.Goal = static_cast<TGoal>(std::max(0, FGoal->currentIndex()));
     if (choice.Goal != goMantener)
         choice.Adjustment = FieldNumber(FAdjustment);

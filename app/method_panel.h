@@ -78,6 +78,8 @@ signals:
 private:
     QLineEdit* NumberField(const QString& name, bool signedInteger);
     void GoalChanged(int index);
+    // Enables the PAL where the chosen method multiplies a resting energy by it.
+    void UpdatePalField();
     void SetRow(QLabel* value, const QString& text);
 
     QComboBox* FMethod = nullptr;

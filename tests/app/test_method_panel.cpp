@@ -111,6 +111,29 @@ TEST_F(MethodPanel, MifflinStJeorForTheWorkedExampleGivesItsRestingEnergyAndTheG
     ChooseMethod(emDesign);
 }
 
+// The PAL multiplies an equation's resting energy: with the program's own method it does not
+// apply, and what was left in its field is not kept with the visit.
+TEST_F(MethodPanel, ThePalAppliesToTheEquationsAlone)
+{
+    EnterWorkedExample(*Form);
+    ChooseMethod(emMifflinStJeor);
+    auto* pal = Find<QLineEdit>("PalEdit");
+    EXPECT_TRUE(pal->isEnabled());
+    pal->setText(u"1.8"_s);
+    ASSERT_TRUE(Form->CalculateCurrent());
+    EXPECT_EQ(Form->MethodPanel().ReadChoice().Pal, 1.8);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"2320 kcal/día"_s); // 1289 × 1.8 = 2320.2
+
+    ChooseMethod(emDesign);
+    EXPECT_FALSE(pal->isEnabled());
+    EXPECT_FALSE(Form->MethodPanel().ReadChoice().Pal.has_value());
+    ASSERT_TRUE(Form->CalculateCurrent());
+    EXPECT_EQ(VisitFromWindow(*Form, QDateTime(QDate(2026, 12, 15), QTime(11, 0))).Pal, std::nullopt);
+    // A new window starting on the program's method has it off from the start.
+    TForm1 other;
+    EXPECT_FALSE(other.findChild<QLineEdit*>(u"PalEdit"_s)->isEnabled());
+}
+
 TEST_F(MethodPanel, GoalAndMeasuresShowTheirClassesAndTheFloor)
 {
     EnterWorkedExample(*Form);

@@ -53,9 +53,10 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
         QApplication::sendEvent(focused, &tab);
     } while (QApplication::focusWidget() != first && reached.size() < 40);
-    // Tab stops at the checked button of each group, as in any window.
+    // Tab stops at the checked button of each group, as in any window, and passes the fields that
+    // do not apply: the PAL with the program's own method, the adjustment while the weight is kept.
     EXPECT_EQ(reached.join(u' ').toStdString(), "Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
-                                                "RadioButton1 RadioButton3 RadioButton6 MethodCombo PalEdit "
+                                                "RadioButton1 RadioButton3 RadioButton6 MethodCombo "
                                                 "GoalCombo WaistEdit HipEdit BodyFatEdit Button1 Edit5 Edit6 Edit7 "
                                                 "Button2 Memo1 Button3 SaveVisitButton PatientsButton "
                                                 "NewAssessmentButton SettingsButton HelpButton");

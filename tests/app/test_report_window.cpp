@@ -5,6 +5,7 @@
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "report_settings_scope.h"
+#include "file_size_limit.h"
 #include "find_component.h"
 #include "report_texts.h"
 #include "report_window.h"
@@ -34,10 +35,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 
 #include <deque>
 #include <filesystem>
@@ -135,30 +134,6 @@ private:
     bool FFolder;
     bool FImmutable = false;
 };
-
-// Files of this process may not grow beyond `bytes` while it lives: a write past that fails
-// half-way, as on a full disk, with EFBIG instead of a signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &FSaved);
-        FHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = FSaved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FSaved);
-        std::signal(SIGXFSZ, FHandler);
-    }
-
-private:
-    rlimit FSaved{};
-    void (*FHandler)(int) = nullptr;
-};
-
 
 class ReportWindow : public ::testing::Test {
 protected:

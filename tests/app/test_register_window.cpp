@@ -371,6 +371,14 @@ TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
                   .toStdString());
     EXPECT_FALSE(Find<QTableWidget>(window, "VisitTable")->isColumnHidden(3));
 
+    // The report's Evolución page has the same waists.
+    Click("Button3");
+    ASSERT_FALSE(Form2.isNull());
+    std::vector<std::optional<double>> waists;
+    for (const TProgressPoint& point : Find<TPRProgressChart>(Form2, "PRProgressChart")->Points())
+        waists.push_back(point.Waist);
+    EXPECT_EQ(waists, (std::vector<std::optional<double>>{std::nullopt, std::nullopt, 96, 94.5}));
+
     // Another patient without waists hides it again.
     AddPatient(u"Josefa Ruiz"_s, {}, {61, 60});
     Find<QLineEdit>(window, "SearchEdit")->setText(u"josefa"_s);

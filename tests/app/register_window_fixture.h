@@ -11,6 +11,7 @@
 #include "register_session.h"
 #include "register_window.h"
 #include "report_window.h"
+#include "test_folder.h"
 #include "PReport.h"
 
 #include "PdfFonts.h"
@@ -93,10 +94,7 @@ protected:
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::path(ORVANTA_TEST_TMP) / "register_window" / info->name();
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        Folder = FreshTestFolder("register_window");
         File = Path("registro.sqlite");
 
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };

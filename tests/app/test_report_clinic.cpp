@@ -11,6 +11,8 @@
 #include "report_settings_scope.h"
 #include "report_texts.h"
 #include "report_window.h"
+#include "test_folder.h"
+#include "worked_example_entry.h"
 #include "PReport.h"
 
 #include "PdfFonts.h"
@@ -67,10 +69,7 @@ protected:
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::path(ORVANTA_TEST_TMP) / "report_clinic" / info->name();
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        Folder = FreshTestFolder("report_clinic");
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
         Dialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) { return SaveAnswer; };
@@ -79,13 +78,7 @@ protected:
         // 7 October 2015, 15:01:02.
         SetClockForTesting([] { return 42284.6257264583; });
         Form = std::make_unique<TForm1>();
-        const struct {
-            const char* Field;
-            QString Text;
-        } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
-                       {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
-        for (const auto& entry : entries)
-            Find<QLineEdit>(Form.get(), entry.Field)->setText(entry.Text);
+        EnterWorkedExample(*Form);
     }
     void TearDown() override { SetClockForTesting({}); }
 

@@ -8,6 +8,7 @@
 #include "dialogs.h"
 #include "report_settings_scope.h"
 #include "report_window.h"
+#include "worked_example_entry.h"
 #include "PReport.h"
 
 #include "PdfClock.h"
@@ -103,15 +104,7 @@ protected:
     TForm2* ComposeWorkedExample()
     {
         Form = std::make_unique<TForm1>();
-        const struct {
-            const char* Field;
-            QString Text;
-        } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
-                       {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
-        for (const auto& entry : entries)
-            Form->findChild<QLineEdit*>(QLatin1String(entry.Field))->setText(entry.Text);
-        for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
-            Form->findChild<QRadioButton*>(QLatin1String(choice))->setChecked(true);
+        EnterWorkedExample(*Form);
         Form->Button1Click();
         // The design's split totals 90 %: "&PDF" asks, and the design's example goes on.
         Dialogs().Ask = [this](QWidget*, const QString& question) {

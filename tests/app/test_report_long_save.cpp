@@ -8,6 +8,8 @@
 #include "find_component.h"
 #include "report_settings_scope.h"
 #include "report_window.h"
+#include "test_folder.h"
+#include "worked_example_entry.h"
 #include "PReport.h"
 
 #include "PdfFonts.h"
@@ -38,10 +40,7 @@ protected:
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::path(ORVANTA_TEST_TMP) / "report_long_save" / info->name();
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        Folder = FreshTestFolder("report_long_save");
         Dialogs().ShowMessage = [](QWidget*, const QString&) {};
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };
         Dialogs().GetSaveFileName = [this](QWidget*, const QString&, const QString&) {
@@ -51,15 +50,7 @@ protected:
         Dialogs().Ask = [](QWidget*, const QString&) { return true; };
 
         Form = std::make_unique<TForm1>();
-        const struct {
-            const char* Field;
-            QString Text;
-        } entries[] = {{"Edit1", u"Ana"_s}, {"Edit2", u"160"_s}, {"Edit3", u"30"_s}, {"Edit4", u"8"_s},
-                       {"Edit8", u"60"_s},  {"Edit5", u"55"_s},  {"Edit6", u"15"_s}, {"Edit7", u"20"_s}};
-        for (const auto& entry : entries)
-            Find<QLineEdit>(Form.get(), entry.Field)->setText(entry.Text);
-        for (const char* choice : {"RadioButton1", "RadioButton3", "RadioButton6"})
-            Find<QRadioButton>(Form.get(), choice)->setChecked(true);
+        EnterWorkedExample(*Form);
         // 2300 lines of notes: 63 pages on the original layout's paper.
         QStringList notes;
         for (int n = 1; n <= 2300; ++n)

@@ -9,6 +9,7 @@
 #include "find_component.h"
 #include "report_texts.h"
 #include "report_window.h"
+#include "test_folder.h"
 #include "PReport.h"
 
 #include "PdfFonts.h"
@@ -143,10 +144,7 @@ protected:
     {
         PdfRegisterStandardFonts();
         PdfRegisterImageCreators();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        Folder = fs::path(ORVANTA_TEST_TMP) / "report_window" / info->name();
-        fs::remove_all(Folder);
-        fs::create_directories(Folder);
+        Folder = FreshTestFolder("report_window");
 
         Dialogs().ShowMessage = [this](QWidget*, const QString& text) { Messages.push_back(text); };
         Dialogs().ShowError = [this](QWidget*, const QString& text) { Errors.push_back(text); };

@@ -64,6 +64,13 @@ bool TForm1::AskBirthDateOfMinor()
     return false;
 }
 
+void TForm1::ApplyTexts(bool corrected)
+{
+    const bool child = ui->Label30->text() == ChildBmiCaption();
+    ApplyWindowTexts(*ui, corrected);
+    ShowBmiCaption(child);
+}
+
 void TForm1::ShowBmiCaption(bool child)
 {
     QLabel* caption = ui->Label30;

@@ -499,7 +499,7 @@ void TForm1::AddClinicCommands()
     connect(settings, &QPushButton::clicked, this, [this] {
         TReportSettingsDialog* dialog = OpenReportSettings(this);
         connect(dialog, &TReportSettingsDialog::SettingsChosen, this,
-                [this](const TReportSettings& chosen) { ApplyWindowTexts(*ui, chosen.Corrected()); });
+                [this](const TReportSettings& chosen) { ApplyTexts(chosen.Corrected()); });
     });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     connect(shortcut, &QShortcut::activated, settings, &QPushButton::click);

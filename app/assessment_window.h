@@ -150,6 +150,8 @@ public:
     std::optional<TChildMeasure> ChildOnScreen() const;
     // The BMI's caption: "IMC para la edad (OMS):" for a child, the adult one otherwise.
     void ShowBmiCaption(bool child);
+    // The window's texts in the chosen spelling; a child's result on screen keeps its caption.
+    void ApplyTexts(bool corrected);
     // The method column follows the child's age (the measuring position under five years).
     void ChildAgeChanged();
 

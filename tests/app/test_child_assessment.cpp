@@ -8,10 +8,12 @@
 #include "help_texts.h"
 #include "method_panel.h"
 #include "patient_panel.h"
+#include "report_settings_dialog.h"
 #include "report_settings_scope.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QTableWidget>
 #include <QTextBrowser>
 
 namespace {
@@ -100,6 +102,29 @@ TEST_F(ChildAssessment, AnEightYearOldBoyGetsBmiForAgeHealthyWeightsAndAChildsEn
         Click("Button1");
         EXPECT_EQ(Messages, std::vector<QString>{message});
         EXPECT_FALSE(Form->ResultsCurrent());
+    }
+}
+
+// A change of the report's spelling in "Configuración…" while a child's result is on screen
+// rewrites the window's captions, and the BMI's stays the child's.
+TEST_F(ChildAssessment, ChangingTheSpellingKeepsTheChildsCaption)
+{
+    ReportSettingsScope restore{CurrentReportSettings()};
+    EnterChild("RadioButton2", u"10/11/2017"_s, u"128"_s, u"30"_s);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent());
+    for (const TReportTexts texts : {TReportTexts::Design, TReportTexts::Corrected}) {
+        Click("SettingsButton");
+        TReportSettingsDialog* dialog = nullptr;
+        for (auto* open : Form->findChildren<TReportSettingsDialog*>())
+            if (open->isVisible())
+                dialog = open;
+        ASSERT_NE(dialog, nullptr);
+        auto* combo = Find<QComboBox>(dialog, "TextsCombo");
+        combo->setCurrentIndex(combo->findData(static_cast<int>(texts)));
+        dialog->accept();
+        EXPECT_EQ(Text("Label30"), u"IMC para la edad (OMS):"_s);
+        EXPECT_EQ(Text("Label31"), Local(u"18.31 (z 1.35; percentil 91.1) sobrepeso"_s));
     }
 }
 
@@ -255,6 +280,8 @@ TEST_F(ChildAssessment, AChildsVisitIsStoredWithoutAdultFiguresAndShownAgain)
 
     StartProgram();
     TRegisterWindow* window = OpenRegister();
+    // The register's list writes the class as the report's table does.
+    EXPECT_EQ(Find<QTableWidget>(window, "VisitTable")->item(0, 4)->text(), u"Sobrepeso"_s);
     OpenVisit(window, u"mateo"_s, 0, 0);
     EXPECT_EQ(Text("Label31"), Local(u"18.31 (z 1.35; percentil 91.1) sobrepeso"_s));
     EXPECT_EQ(Text("TotalEnergyLabel"), u"1570 kcal/día"_s);

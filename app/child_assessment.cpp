@@ -64,14 +64,3 @@ QStringList ChildReportLines(const TChildFigures& child)
             u"Referencia: "_s + Utf8(GrowthReferenceText(child.BmiForAge.Age.Reference)) + u"; edad: "_s +
                 QString::fromStdString(AgeYearsMonthsText(child.BmiForAge.Age.Days))};
 }
-
-QStringList ChildResultLines(const QStringList& adultLines, bool corrected, const TChildFigures& child)
-{
-    // Both spellings begin with the body's line and the choices' line. The corrected lines then
-    // give the BMI, the ideal weight and the chain on six lines; the original layout on three.
-    constexpr qsizetype kKept = 2;
-    const qsizetype adultFigures = corrected ? 6 : 3;
-    if (adultLines.size() < kKept + adultFigures)
-        return adultLines;
-    return adultLines.mid(0, kKept) + ChildReportLines(child) + adultLines.mid(kKept + adultFigures);
-}

@@ -21,10 +21,6 @@ QString ChildReferenceText(const TChildFigures& child);
 QString ChildHealthyWeightText(const TChildFigures& child);
 
 // The report's lines: "IMC para la edad (OMS): …" with z, percentile and class, then the reference
-// and the age.
+// and the age, in place of an adult's BMI, ideal weight and caloric chain.
 QStringList ChildReportLines(const TChildFigures& child);
 
-// The report's result lines for a child, from those of an adult in either spelling (`corrected`,
-// or the original layout's): the body and the choices, the child's lines in place of the BMI, the
-// ideal weight and the caloric chain, then the split.
-QStringList ChildResultLines(const QStringList& adultLines, bool corrected, const TChildFigures& child);

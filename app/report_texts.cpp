@@ -113,7 +113,7 @@ QString WithUnit(const QString& AFigure, const QString& AUnit)
     return figure + u' ' + AUnit;
 }
 
-QStringList CorrectedResultLines(const Ui::TForm1& c, const QString& weight)
+TResultLines CorrectedResultLines(const Ui::TForm1& c, const QString& weight)
 {
     const QString sex = c.RadioButton1->isChecked() ? u"Femenino"_s : u"Masculino"_s;
     const QString build = c.RadioButton3->isChecked()   ? u"Delgada"_s
@@ -129,19 +129,17 @@ QStringList CorrectedResultLines(const Ui::TForm1& c, const QString& weight)
     };
     const QString gap = u"     "_s;
     return {
-        u"Estatura: "_s + WithUnit(c.Edit2->text(), u"cm"_s) + gap + u"Edad: "_s + WithUnit(c.Edit3->text(), u"años"_s) +
-            gap + u"Sueño: "_s + WithUnit(c.Edit4->text(), u"h"_s) + gap + u"Peso actual: "_s +
-            WithUnit(weight, u"kg"_s),
-        u"Sexo: "_s + sex + gap + u"Complexión: "_s + build + gap + u"Actividad: "_s + activity,
-        u"Índice de Masa Corporal: "_s + c.Label31->text().trimmed(),
-        u"Peso ideal: "_s + WithUnit(c.Label13->text(), u"kg"_s),
-        u"Requerimientos Calóricos: "_s + WithUnit(c.Label14->text(), u"kcal"_s),
-        u"Valor Calórico Basal: "_s + WithUnit(c.Label15->text(), u"kcal"_s),
-        u"Actividad Física: "_s + WithUnit(c.Label16->text(), u"kcal"_s),
-        u"Energía diaria (con termogénesis): "_s + WithUnit(c.Label17->text(), u"kcal"_s),
-        split(u"Hidratos de carbono"_s, c.Edit5, c.Label24),
-        split(u"Proteínas"_s, c.Edit6, c.Label25),
-        split(u"Grasas"_s, c.Edit7, c.Label26),
-        u" "_s,
+        .Body = {u"Estatura: "_s + WithUnit(c.Edit2->text(), u"cm"_s) + gap + u"Edad: "_s +
+                     WithUnit(c.Edit3->text(), u"años"_s) + gap + u"Sueño: "_s + WithUnit(c.Edit4->text(), u"h"_s) +
+                     gap + u"Peso actual: "_s + WithUnit(weight, u"kg"_s),
+                 u"Sexo: "_s + sex + gap + u"Complexión: "_s + build + gap + u"Actividad: "_s + activity},
+        .Figures = {u"Índice de Masa Corporal: "_s + c.Label31->text().trimmed(),
+                    u"Peso ideal: "_s + WithUnit(c.Label13->text(), u"kg"_s),
+                    u"Requerimientos Calóricos: "_s + WithUnit(c.Label14->text(), u"kcal"_s),
+                    u"Valor Calórico Basal: "_s + WithUnit(c.Label15->text(), u"kcal"_s),
+                    u"Actividad Física: "_s + WithUnit(c.Label16->text(), u"kcal"_s),
+                    u"Energía diaria (con termogénesis): "_s + WithUnit(c.Label17->text(), u"kcal"_s)},
+        .Split = {split(u"Hidratos de carbono"_s, c.Edit5, c.Label24), split(u"Proteínas"_s, c.Edit6, c.Label25),
+                  split(u"Grasas"_s, c.Edit7, c.Label26), u" "_s},
     };
 }

@@ -41,9 +41,18 @@ QString SpanishDateText(const QDateTime& AMoment);
 // long time without the time zone; the time is left out at exactly midnight.
 QString ReportDateText(TDateTime AMoment, const QLocale& ALocale = QLocale::system());
 
+// The report's result lines in their three parts, so that a child's figures take the place of the
+// adult ones whatever the spelling.
+struct TResultLines {
+    QStringList Body;     // the body's measures, then sex, build and activity
+    QStringList Figures;  // the BMI, the ideal weight and the caloric chain
+    QStringList Split;    // the macronutrients and their grams, then a blank line
+    QStringList Joined() const { return Body + Figures + Split; }
+};
+
 // The report's result lines in the corrected spelling, from the texts the window shows now
 // (`weight` is the current weight as the results write numbers).
-QStringList CorrectedResultLines(const Ui::TForm1& c, const QString& weight);
+TResultLines CorrectedResultLines(const Ui::TForm1& c, const QString& weight);
 
 // A figure with its unit ("1149,37" and "kcal" make "1149,37 kcal"); a text that is no figure
 // (empty, "no aplica") or already carries the unit stays as it is.

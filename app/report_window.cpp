@@ -486,21 +486,23 @@ QString ActivityWord(const Ui::TForm1& c)
 
 // The nine result lines; the runs of blanks line the columns up in the report's font. The weight
 // is written as the results write their numbers.
-QStringList ResultLines(const Ui::TForm1& c, const QString& weight)
+TResultLines ResultLines(const Ui::TForm1& c, const QString& weight)
 {
     return {
-        u"Estatura:   "_s + c.Edit2->text() + u" cms   "_s + u"     Edad:       "_s + c.Edit3->text() +
-            u"       Sueño:      "_s + c.Edit4->text() + u"         Peso actual:    "_s + weight + u"kg"_s,
-        u"Sexo:       "_s + SexWord(c) + u"     "_s + u"Complexión: "_s + BuildWord(c) + u"     "_s + u"Actividad:  "_s +
-            ActivityWord(c),
-        u"Indice de Masa Corporal:  "_s + c.Label31->text() + u"       Peso ideal:              "_s + c.Label13->text(),
-        u"Requerimientos Caloricos: "_s + c.Label14->text() + u"       Valor Calorico Basal:    "_s + c.Label15->text(),
-        u"Actividad Física:            "_s + c.Label16->text() + u"       Termogenesis:            "_s +
-            c.Label17->text(),
-        u"Hidratos de Carbono:     "_s + c.Edit5->text() + u"   ----  "_s + c.Label24->text(),
-        u"Proteinas:                       "_s + c.Edit6->text() + u"   ----  "_s + c.Label25->text(),
-        u"Grasas:                          "_s + c.Edit7->text() + u"   ----  "_s + c.Label26->text(),
-        QStringLiteral(" "),
+        .Body = {u"Estatura:   "_s + c.Edit2->text() + u" cms   "_s + u"     Edad:       "_s + c.Edit3->text() +
+                     u"       Sueño:      "_s + c.Edit4->text() + u"         Peso actual:    "_s + weight + u"kg"_s,
+                 u"Sexo:       "_s + SexWord(c) + u"     "_s + u"Complexión: "_s + BuildWord(c) + u"     "_s +
+                     u"Actividad:  "_s + ActivityWord(c)},
+        .Figures = {u"Indice de Masa Corporal:  "_s + c.Label31->text() + u"       Peso ideal:              "_s +
+                        c.Label13->text(),
+                    u"Requerimientos Caloricos: "_s + c.Label14->text() + u"       Valor Calorico Basal:    "_s +
+                        c.Label15->text(),
+                    u"Actividad Física:            "_s + c.Label16->text() + u"       Termogenesis:            "_s +
+                        c.Label17->text()},
+        .Split = {u"Hidratos de Carbono:     "_s + c.Edit5->text() + u"   ----  "_s + c.Label24->text(),
+                  u"Proteinas:                       "_s + c.Edit6->text() + u"   ----  "_s + c.Label25->text(),
+                  u"Grasas:                          "_s + c.Edit7->text() + u"   ----  "_s + c.Label26->text(),
+                  QStringLiteral(" ")},
     };
 }
 
@@ -525,11 +527,11 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     r.PRLabel3->SetCaption(settings.Corrected() ? SpanishDateText(reportDate) : ReportDateText(reportDate));
     QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + c.Edit1->text());
     r.SaveDialog1->SetFileName(ProposedReportFileName(c.Edit1->text(), reportDate));
-    QStringList results =
+    TResultLines results =
         settings.Corrected() ? CorrectedResultLines(c, AForm.WeightText()) : ResultLines(c, AForm.WeightText());
     if (const std::optional<TChildFigures>& child = AForm.MethodPanel().ChildResults())
-        results = ChildResultLines(results, settings.Corrected(), *child);
-    body += results;
+        results.Figures = ChildReportLines(*child);
+    body += results.Joined();
     QList<qsizetype> headings;
     if (const QStringList method = AForm.MethodPanel().ReportLines(); !method.isEmpty()) {
         // Its first line, "Método y medidas", heads the section.

@@ -17,15 +17,14 @@ std::chrono::year_month_day Ymd(const QDate& date)
                                        std::chrono::day(unsigned(date.day()))};
 }
 
-QString Capitalised(std::string_view text)
-{
-    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (!s.isEmpty())
-        s[0] = s[0].toUpper();
-    return s;
-}
-
 }  // namespace
+
+QString CapitalisedClass(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
 
 int AgeDaysOn(const QDate& birth, const QDate& date)
 {
@@ -86,7 +85,7 @@ std::optional<TChildGrowth> ChildGrowth(const TPatient& patient, const QList<TVi
             shown.ZText = locale.toString(std::round(z * 100) / 100 + 0.0, 'f', 2);
             const TBmiForAgeClass category = BmiForAgeClassOf(z, age->Reference);
             shown.Category = category == TBmiForAgeClass::None ? u"valor improbable"_s
-                                                               : Capitalised(BmiForAgeClassText(category));
+                                                               : CapitalisedClass(QString::fromUtf8(BmiForAgeClassText(category)));
         }
         (age->Reference == TGrowthReference::Who2006 ? standards2006 : reference2007) = true;
         lo = std::min(lo, age->Months);

@@ -21,6 +21,10 @@ struct TChildGrowth {
     std::vector<TGrowthVisit> Visits;   // the visits before 229 months
 };
 
+// A BMI class as lists and tables show it: WHO names the children's classes in lower case
+// ("sobrepeso"), shown they begin with a capital as the adult ones do ("Sobrepeso").
+QString CapitalisedClass(QString text);
+
 // The days from the birth date to the date; negative before birth.
 int AgeDaysOn(const QDate& birth, const QDate& date);
 

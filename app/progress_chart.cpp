@@ -213,17 +213,10 @@ void TWaistChartView::SetPoints(std::vector<TProgressPoint> points)
         lo = std::min(lo, *p.Waist);
         hi = std::max(hi, *p.Waist);
     }
-    // A short chart: at most four steps of a round size (1, 2, 2.5 or 5 times a power of ten),
-    // so that every label has room.
+    // A short chart: at most four steps of a round size, so that every label has room.
     lo -= 1;
     hi += 1;
-    const double magnitude = std::pow(10.0, std::floor(std::log10((hi - lo) / 4)));
-    double step = magnitude;
-    for (const double factor : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (std::ceil(hi / step) - std::floor(lo / step) <= 4)
-            break;
-    }
+    const double step = RoundStep(lo, hi, 4);
     FWaistAxis->setTickType(QValueAxis::TicksDynamic);
     FWaistAxis->setTickAnchor(std::floor(lo / step) * step);
     FWaistAxis->setTickInterval(step);

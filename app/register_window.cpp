@@ -189,18 +189,11 @@ void TRegisterWindow::ShowVisits()
     constexpr int waistColumn = 3;
     constexpr int classColumn = 4;
     bool anyWaist = false;
-    // A child's class is stored as WHO names it ("sobrepeso"); the column begins each class with a
-    // capital, as the adult classes and the report's table do.
-    const auto capitalised = [](QString text) {
-        if (!text.isEmpty())
-            text[0] = text[0].toUpper();
-        return text;
-    };
     int row = 0;
     for (const TVisitSummary& visit : FVisits) {
         anyWaist = anyWaist || visit.Waist.has_value();
         const QString cells[] = {SpanishDateText(visit.Moment), Number(visit.Weight), Number(visit.Bmi),
-                                 visit.Waist ? Number(*visit.Waist) : QString(), capitalised(visit.BmiClassText),
+                                 visit.Waist ? Number(*visit.Waist) : QString(), CapitalisedClass(visit.BmiClassText),
                                  Number(visit.Thermogenesis)};
         for (int column = 0; column < static_cast<int>(std::size(cells)); ++column) {
             auto* item = new QTableWidgetItem(cells[column]);

@@ -46,6 +46,24 @@ QString FormatNumber(const QLocale& locale, double value, int decimals)
     return text;
 }
 
+} // namespace
+
+double RoundStep(double min, double max, int intervals)
+{
+    double magnitude = std::pow(10.0, std::floor(std::log10((max - min) / intervals)));
+    double step = magnitude;
+    for (int tries = 0; tries < 4; ++tries, magnitude *= 10) {
+        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+            step = factor * magnitude;
+            if (std::floor(min / step) * step + step * intervals >= max)
+                return step;
+        }
+    }
+    return step;
+}
+
+namespace {
+
 // A value axis from Lo to Lo + kIntervals * Step with a round step (1, 2, 2.5 or 5 times a
 // power of ten) that covers [min, max].
 struct TAxis {
@@ -64,17 +82,8 @@ TAxis NiceAxis(double min, double max)
         min -= 1;
         max += 1;
     }
-    double magnitude = std::pow(10.0, std::floor(std::log10((max - min) / kIntervals)));
-    for (int tries = 0; tries < 4; ++tries, magnitude *= 10) {
-        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
-            axis.Step = factor * magnitude;
-            axis.Lo = std::floor(min / axis.Step) * axis.Step;
-            if (axis.Hi() >= max)
-                break;
-        }
-        if (axis.Hi() >= max)
-            break;
-    }
+    axis.Step = RoundStep(min, max, kIntervals);
+    axis.Lo = std::floor(min / axis.Step) * axis.Step;
     // Enough decimals to write the step (2.5 needs one, 0.25 two).
     for (double scaled = axis.Step; axis.Decimals < 3 && std::abs(scaled - std::round(scaled)) > 1e-9; scaled *= 10)
         ++axis.Decimals;

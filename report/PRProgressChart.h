@@ -64,6 +64,10 @@ struct TProgressPoint {
     std::optional<double> Waist; // cm, when measured
 };
 
+// A round step (1, 2, 2.5 or 5 times a power of ten) such that `intervals` steps from the multiple
+// of it at or below `min` reach `max`.
+double RoundStep(double min, double max, int intervals);
+
 // Two visits or more with a waist: the charts draw it, on a plot of its own under the weight's.
 bool ChartsWaist(const std::vector<TProgressPoint>& points);
 

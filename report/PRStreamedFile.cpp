@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -71,9 +72,16 @@ void TPRStreamedFile::PutInPlace(const std::string& ATarget)
     const QFileInfo existing(target);
     if (existing.isDir())
         throw EFCreateError("Unable to create file \"" + ATarget + "\": Is a directory", QFileDevice::OpenError);
-    FFile->setPermissions(existing.exists() ? existing.permissions()
-                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                                  QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // A new file gets what a whole save gives it: read and write for all, less the user's umask
+    // (which a user keeping reports private may have set to 077).
+    if (existing.exists()) {
+        FFile->setPermissions(existing.permissions());
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        std::filesystem::permissions(FFile->fileName().toStdString(),
+                                     static_cast<std::filesystem::perms>(0666 & ~mask));
+    }
     std::error_code renamed;
     std::filesystem::rename(FFile->fileName().toStdString(), ATarget, renamed);
     if (!renamed) {

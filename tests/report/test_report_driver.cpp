@@ -415,6 +415,34 @@ TEST_F(DriverTest, ALongJobIsWrittenAsItPrintsAndPutInPlaceWhenComplete)
     EXPECT_TRUE(streamedWords == words(PathOf("whole.pdf"))) << "the streamed job shows other words or places";
 }
 
+// A new file written as it printed gets the mode a job saved whole gets under the same umask, so a
+// user who keeps reports to themselves (umask 077) finds every report 0600.
+TEST_F(DriverTest, ANewStreamedFileTakesTheModeOfAWholeSave)
+{
+    const struct {
+        mode_t Umask;
+        unsigned Mode;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}};
+    for (const auto& c : cases) {
+        const mode_t was = ::umask(c.Umask);
+        const std::string name = std::to_string(c.Mode);
+        for (const int streamAfter : {0, -1}) {
+            Report.SetStreamAfterPages(streamAfter);
+            Report.SetFileName(PathOf(name + (streamAfter == 0 ? "-streamed.pdf" : "-whole.pdf")));
+            Report.BeginDoc();
+            Report.Print(&Page);
+            EXPECT_EQ(Report.IsStreaming(), streamAfter == 0);
+            Report.EndDoc();
+        }
+        ::umask(was);
+        for (const char* kind : {"-streamed.pdf", "-whole.pdf"}) {
+            struct stat mode {};
+            ASSERT_EQ(::stat(PathOf(name + kind).c_str(), &mode), 0);
+            EXPECT_EQ(mode.st_mode & 0777, c.Mode) << name << kind;
+        }
+    }
+}
+
 // The name set last decides where a streamed job goes: the same folder (a rename), another folder
 // (a copy); a name that cannot be a file is refused and the complete job waits for another.
 TEST_F(DriverTest, ALongJobGoesToTheNameSetLast)

@@ -106,9 +106,9 @@ TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment)
     const std::optional<TChildMeasure> child = form.ChildOnScreen();
     const TMethodChoice choice = form.MethodPanel().ReadChoice();
     const TMethodAssessment method = AssessWithMethod(input, split, choice, child);
-    // A child's visit keeps no adult figure: no ideal weight or chain, the BMI of the corrected
-    // length and its class by age.
-    TAssessment assessment = child ? method.Design : Assess(input, split);
+    // The program's own figures; a child's visit keeps no adult figure: no ideal weight or chain,
+    // the BMI of the corrected length and its class by age.
+    TAssessment assessment = method.Design;
     if (child)
         assessment.Energy = {};
 

@@ -132,8 +132,9 @@ TEST(EnergyEquations, MethodsAreListedInOrderWithStableCodes)
     const char* names[] = {"Factorial sobre peso ideal (programa)", "Mifflin-St Jeor (1990)",
                            "Harris-Benedict (Roza-Shizgal 1984)",   "FAO/OMS/ONU (Schofield)",
                            "Henry (Oxford 2005)",                  "Katch-McArdle",
-                           "Cunningham"};
-    ASSERT_GE(EnergyMethods().size(), std::size(names));
+                           "Cunningham",                           "FAO/OMS/ONU (Schofield, niños)",
+                           "IOM 2005 (EER, niños)"};
+    ASSERT_EQ(EnergyMethods().size(), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i) {
         const TEnergyMethodInfo& info = EnergyMethods()[i];
         EXPECT_EQ(info.Method, static_cast<TEnergyMethod>(i));

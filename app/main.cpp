@@ -1,10 +1,11 @@
 #include "application.h"
 #include "assessment_window.h"
-#include "batch_screening.h"
 #include "register_settings.h"
 
 #include "PdfFonts.h"
 #include "PdfImages.h"
+
+#include "batch_command.h"
 
 #include <QIcon>
 
@@ -14,13 +15,8 @@
 int main(int argc, char** argv)
 {
     // "orvanta --lote ENTRADA.csv SALIDA.csv" screens a file of children without any window.
-    if (argc >= 2 && argv[1] == BatchOption) {
-        if (argc != 4) {
-            std::cerr << "Uso: orvanta --lote ENTRADA.csv SALIDA.csv\n";
-            return 2;
-        }
-        return RunBatchScreening(argv[2], argv[3], std::cout, std::cerr);
-    }
+    if (const auto status = RunBatchCommand(argc, argv, std::cout, std::cerr))
+        return *status;
 
     // The PDF writer's class registry gets its entries before anything else runs.
     PdfRegisterStandardFonts();

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <string_view>
 
 struct TBatchSummary {
     std::int64_t Read = 0;      // data rows (blank lines are not rows)
@@ -38,10 +37,3 @@ std::string BatchSummaryText(const TBatchSummary& summary);
 // a file cannot be read or written.
 int RunBatchScreening(const std::string& input, const std::string& output, std::ostream& report,
                       std::ostream& errors);
-
-// The text as a spreadsheet may show it safely: a leading apostrophe before "=", "+", "-", "@",
-// tab and CR, except for numbers ("-3,5").
-std::string SpreadsheetSafeText(std::string_view text);
-
-// "--lote"
-inline constexpr std::string_view BatchOption = "--lote";

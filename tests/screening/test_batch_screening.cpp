@@ -1,6 +1,7 @@
 // Batch screening: rows in, every row out with its BMI-for-age, through real files. Expected
 // z-scores are worked from WHO's L, M, S by hand (interpolated between whole months).
 #include "batch_screening.h"
+#include "csv_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,51 @@
+// One row of a school's file screened: the header names the columns once, then each row gives its
+// age in months, BMI, BMI-for-age z-score, percentile and class, or the Spanish reason it has none.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screening {
+
+enum TColumn { cnSex, cnBirth, cnMeasured, cnWeight, cnHeight, cnEdema, cnPosition, ColumnCount };
+
+inline constexpr std::array<std::string_view, ColumnCount> ColumnNames{
+    "sexo", "fecha_nacimiento", "fecha_medicion", "peso", "talla", "edema", "medicion"};
+
+inline constexpr std::array<std::string_view, 6> ResultColumns{
+    "edad_meses", "imc", "z_imc_edad", "percentil", "clasificacion", "aviso"};
+
+// The texts of the result columns, in the file's decimal mark.
+struct TRowResult {
+    std::string AgeMonths, Bmi, Z, Percentile, Class, Warning;
+};
+
+enum class TRowOutcome { Computed, Flagged, Refused };
+
+class TScreening {
+public:
+    // The columns found by name in `header`; the decimal comma goes with the ";" separator.
+    TScreening(const std::vector<std::string>& header, char separator);
+
+    TRowOutcome Screen(const std::vector<std::string>& row, TRowResult& result) const;
+
+private:
+    std::string_view Cell(const std::vector<std::string>& row, TColumn column) const;
+
+    template <class Parse>
+    auto Read(const std::vector<std::string>& row, TColumn column, std::string_view what, std::string_view invalid,
+              Parse parse, std::string& warnings) const -> decltype(parse(std::string_view{}));
+
+    template <class Parse>
+    auto ReadOptional(const std::vector<std::string>& row, TColumn column, std::string_view what, Parse parse,
+                      std::string& warnings) const -> decltype(parse(std::string_view{}));
+
+    std::array<int, ColumnCount> FColumns{};
+    std::size_t FHeaderSize = 0;
+    char FDecimalMark;
+};
+
+}  // namespace screening

@@ -3,6 +3,8 @@
 //   BatchScreening_Rows/<rows>   "orvanta --lote" on <rows> children (name, sex, both dates, weight,
 //                                height, school; semicolons and decimal commas; one row in twenty
 //                                with a fault). The target: 100,000 rows in under 2 s.
+//   BatchScreening_LineEnds/<n>  the 100,000 rows with LF (0), CR (1) or CRLF (2) line ends: the
+//                                three alike in time and in peak memory.
 //
 // Counter peak_heap_bytes: the most heap memory in use at once during the run, counted by this
 // program's own operator new. Rows are streamed, so it stays the same from 1,000 to 100,000 rows.
@@ -32,13 +34,18 @@ void Counted(void* block)
     }
 }
 
-std::string InputFile(int rows)
+constexpr const char* LineEnds[] = {"\n", "\r", "\r\n"};
+constexpr const char* LineEndNames[] = {"lf", "cr", "crlf"};
+
+std::string InputFile(int rows, int lineEnd = 2)
 {
-    const std::string file = std::string(ORVANTA_BENCH_DIR) + "/lote_" + std::to_string(rows) + ".csv";
+    const std::string file = std::string(ORVANTA_BENCH_DIR) + "/lote_" + std::to_string(rows) +
+                             (lineEnd == 2 ? "" : std::string("_") + LineEndNames[lineEnd]) + ".csv";
     if (std::filesystem::exists(file))
         return file;
+    const char* end = LineEnds[lineEnd];
     std::ofstream out(file, std::ios::binary);
-    out << "nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla;escuela\r\n";
+    out << "nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla;escuela" << end;
     for (int i = 0; i < rows; ++i) {
         const int ageYears = 2 + i % 17;
         const int height = 85 + ageYears * 5 + i % 13;
@@ -54,16 +61,14 @@ std::string InputFile(int rows)
             row << "sin dato";
         else
             row << static_cast<int>(bmi * height * height / 1000) / 10 << ',' << i % 10;
-        row << ';' << height << ",5;Escuela " << i % 40 << "\r\n";
+        row << ';' << height << ",5;Escuela " << i % 40 << end;
         out << row.str();
     }
     return file;
 }
 
-void BatchScreening_Rows(benchmark::State& state)
+void Screen(benchmark::State& state, int rows, const std::string& input)
 {
-    const int rows = static_cast<int>(state.range(0));
-    const std::string input = InputFile(rows);
     const std::string output = std::string(ORVANTA_BENCH_DIR) + "/lote_salida.csv";
     std::size_t peak = 0;
     for (auto _ : state) {
@@ -77,7 +82,20 @@ void BatchScreening_Rows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["peak_heap_bytes"] = static_cast<double>(peak);
 }
+
+void BatchScreening_Rows(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Screen(state, rows, InputFile(rows));
+}
 BENCHMARK(BatchScreening_Rows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BatchScreening_LineEnds(benchmark::State& state)
+{
+    const int rows = 100000;
+    Screen(state, rows, InputFile(rows, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BatchScreening_LineEnds)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

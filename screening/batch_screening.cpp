@@ -3,6 +3,7 @@
 #include "csv_fields.h"
 #include "csv_reader.h"
 #include "csv_writer.h"
+#include "partial_output.h"
 #include "row_screening.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
-#include <random>
 #include <system_error>
 #include <vector>
 
@@ -20,12 +20,6 @@ namespace {
 
 bool IsBlank(const std::vector<std::string>& row) { return row.size() == 1 && Trimmed(row[0]).empty(); }
 
-std::string UniqueSibling(const std::filesystem::path& file)
-{
-    std::random_device random;
-    return file.string() + ".parcial-" + std::to_string(random());
-}
-
 }  // namespace
 
 TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
@@ -34,7 +28,7 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
     const char separator = reader.DetectSeparator();
     std::vector<std::string> header;
     reader.Read(header);
-    if (IsBlank(header))
+    if (IsBlank(header) || reader.Fault())
         header.clear();
 
     TCsvLine line(separator);
@@ -70,6 +64,8 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
             line.Field(row[i]);
         out << line.End();
     }
+    if (reader.Fault())
+        summary.Fault = CsvFaultText(*reader.Fault());
     if (reader.Failed())
         in.setstate(std::ios::badbit);
     return summary;
@@ -85,52 +81,49 @@ int RunBatchScreening(const std::string& input, const std::string& output, std::
                       std::ostream& errors)
 {
     namespace fs = std::filesystem;
+    const auto cannotRead = [&](const std::string& why) {
+        errors << "No se pudo leer el archivo de entrada \xC2\xAB" << input << "\xC2\xBB" << why << ".\n";
+        return 1;
+    };
+    const auto cannotWrite = [&] {
+        errors << "No se pudo escribir el archivo de salida \xC2\xAB" << output << "\xC2\xBB.\n";
+        return 1;
+    };
     std::error_code same;
     if (fs::equivalent(input, output, same)) {
         errors << "El archivo de salida no puede ser el de entrada: \xC2\xAB" << output << "\xC2\xBB.\n";
         return 1;
     }
+    for (const fs::path& stale : RemoveStalePartialOutputs(output))
+        errors << "Borrada una salida a medias de una ejecuci\xC3\xB3n anterior: \xC2\xAB" << stale.string()
+               << "\xC2\xBB.\n";
+    // A device or a pipe might never end (/dev/zero), and a folder has no rows.
+    if (std::error_code missing; fs::exists(input, missing) && !IsRegularInput(input))
+        return cannotRead(": no es un archivo normal");
     std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        errors << "No se pudo leer el archivo de entrada \xC2\xAB" << input << "\xC2\xBB.\n";
-        return 1;
-    }
+    if (!in)
+        return cannotRead("");
     // Written beside the output and renamed over it once complete: a failure leaves any earlier
-    // output as it was.
-    const std::string partial = UniqueSibling(fs::path(output));
+    // output as it was. Children's health data: readable by the owner only from the start.
+    TPartialOutput partial{fs::path(output)};
+    if (!partial.Created())
+        return cannotWrite();
     TBatchSummary summary;
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            errors << "No se pudo escribir el archivo de salida \xC2\xAB" << output << "\xC2\xBB.\n";
-            return 1;
-        }
-        std::error_code ignored;
-        // Children's health data: readable by the owner only.
-        fs::permissions(partial, fs::perms::owner_read | fs::perms::owner_write, ignored);
+        std::ofstream out(partial.Path(), std::ios::binary | std::ios::trunc);
+        if (!out)
+            return cannotWrite();
         summary = ScreenCsv(in, out);
-        out.flush();
-        if (in.bad()) {
-            out.close();
-            fs::remove(partial, ignored);
-            errors << "No se pudo leer el archivo de entrada \xC2\xAB" << input << "\xC2\xBB.\n";
-            return 1;
-        }
         out.close();
-        if (!out) {
-            fs::remove(partial, ignored);
-            errors << "No se pudo escribir el archivo de salida \xC2\xAB" << output << "\xC2\xBB.\n";
-            return 1;
-        }
+        if (in.bad())
+            return cannotRead("");
+        if (!summary.Fault.empty())
+            return cannotRead(": " + summary.Fault + "; no se ha escrito la salida");
+        if (!out)
+            return cannotWrite();
     }
-    std::error_code renamed;
-    fs::rename(partial, output, renamed);
-    if (renamed) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        errors << "No se pudo escribir el archivo de salida \xC2\xAB" << output << "\xC2\xBB.\n";
-        return 1;
-    }
+    if (!partial.Commit())
+        return cannotWrite();
     report << BatchSummaryText(summary) << "\n";
     return 0;
 }

@@ -12,7 +12,8 @@
 // Output: UTF-8 with a byte-order mark, records ending in CRLF, the input's separator, the
 // decimal comma when the separator is ";" and the point otherwise. Text that a spreadsheet would
 // take for a formula (starting with "=", "+", "-", "@", tab or CR, and not a number) gets a
-// leading apostrophe. A row's fault never stops the file.
+// leading apostrophe. A row's fault never stops the file; a record over 1 MB or a quote that never
+// closes does, since every row after it would be misread.
 #pragma once
 
 #include <cstdint>
@@ -24,16 +25,20 @@ struct TBatchSummary {
     std::int64_t Computed = 0;  // with a z-score and no warning
     std::int64_t Flagged = 0;   // with a z-score marked implausible
     std::int64_t Refused = 0;   // no z-score: a missing or bad field, age outside, oedema
+    std::string Fault;          // why the file stopped being read ("la línea 3 pasa de 1 MB"), or empty
 };
 
-// Screens the rows of `in` into `out`. Never throws for what the rows hold.
+// Screens the rows of `in` into `out`, up to a fault of the file itself (then in `Fault`). Never
+// throws for what the rows hold.
 TBatchSummary ScreenCsv(std::istream& in, std::ostream& out);
 
 // "Filas leídas: 3; calculadas: 1; con aviso: 1; rechazadas: 1"
 std::string BatchSummaryText(const TBatchSummary& summary);
 
-// The command: reads `input`, writes `output` (replaced as a whole once complete, readable by the
-// owner only), prints the summary line on `report` and failures on `errors`. Exit status 0 unless
-// a file cannot be read or written.
+// The command: reads `input` (a regular file), writes `output` (replaced as a whole once complete,
+// readable by the owner only; nothing is left of it when the input is refused or the run is stopped
+// by SIGINT or SIGTERM, and a partial output left by a run that died is removed), prints the summary
+// line on `report` and failures on `errors`. Exit status 0 unless a file cannot be read or written or
+// the input has a record over 1 MB or a quote that never closes.
 int RunBatchScreening(const std::string& input, const std::string& output, std::ostream& report,
                       std::ostream& errors);

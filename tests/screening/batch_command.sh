@@ -18,4 +18,31 @@ status=0; "$orvanta" --lote "$work/no_existe.csv" "$work/x.csv" 2>"$work/err" ||
 grep -q 'No se pudo leer' "$work/err" || fail "message for a missing input"
 status=0; "$orvanta" --lote "$work/entrada.csv" 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "exit status $status without an output file"
+
+# Stopped halfway by SIGINT or SIGTERM, the run leaves nothing of its output and dies of the
+# signal; killed outright (SIGKILL), its partial output is removed by the next run. Job control
+# gives the background run the usual SIGINT, which a script's background jobs would ignore.
+set -m
+awk 'BEGIN { print "sexo;fecha_nacimiento;fecha_medicion;peso;talla";
+             for (i = 0; i < 500000; i++) print "F;15/03/2018;15/12/2026;30,5;128" }' > "$work/grande.csv"
+start_and_stop() {  # signal: runs the batch on the large file and stops it once its partial output exists
+  "$orvanta" --lote "$work/grande.csv" "$work/grande_salida.csv" >/dev/null 2>"$work/err" &
+  local pid=$! i
+  for i in $(seq 1 1000); do
+    compgen -G "$work/grande_salida.csv.parcial-*" >/dev/null && break
+    sleep 0.01
+  done
+  kill -"$1" "$pid"
+  status=0; wait "$pid" || status=$?
+}
+for sig in INT:130 TERM:143; do
+  start_and_stop "${sig%:*}"
+  [ "$status" = "${sig#*:}" ] || fail "exit status $status after SIG${sig%:*}"
+  ! compgen -G "$work/grande_salida*" >/dev/null || fail "output left after SIG${sig%:*}: $(ls "$work")"
+done
+start_and_stop KILL
+compgen -G "$work/grande_salida.csv.parcial-*" >/dev/null || fail "no partial output after SIGKILL"
+"$orvanta" --lote "$work/entrada.csv" "$work/grande_salida.csv" >/dev/null 2>"$work/err" || fail "run after SIGKILL"
+grep -q 'Borrada una salida a medias' "$work/err" || fail "the stale partial output was not reported"
+! compgen -G "$work/grande_salida.csv.parcial-*" >/dev/null || fail "stale partial output left: $(ls "$work")"
 echo "batch mode ran without a display"

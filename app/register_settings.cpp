@@ -1,6 +1,7 @@
 #include "register_settings.h"
 
 #include "dialogs.h"
+#include "settings_text.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,13 +41,13 @@ TRegisterSettings LoadRegisterSettings(QSettings& settings)
 {
     TRegisterSettings chosen;
     settings.beginGroup(u"registro"_s);
-    chosen.UseServer = settings.value(u"motor"_s).toString() == u"postgresql"_s;
-    chosen.Server.Host = settings.value(u"servidor"_s).toString();
+    chosen.UseServer = SettingText(settings, u"motor"_s) == u"postgresql"_s;
+    chosen.Server.Host = SettingText(settings, u"servidor"_s);
     chosen.Server.Port = settings.value(u"puerto"_s, chosen.Server.Port).toInt();
-    chosen.Server.Database = settings.value(u"base"_s).toString();
-    chosen.Server.User = settings.value(u"usuario"_s).toString();
+    chosen.Server.Database = SettingText(settings, u"base"_s);
+    chosen.Server.User = SettingText(settings, u"usuario"_s);
     // None kept: the default for the server, encrypted unless it is this computer.
-    chosen.Server.SslMode = settings.value(u"tls"_s).toString();
+    chosen.Server.SslMode = SettingText(settings, u"tls"_s);
     if (chosen.Server.SslMode.isEmpty())
         chosen.Server.SslMode = DefaultSslMode(chosen.Server.Host);
     settings.endGroup();

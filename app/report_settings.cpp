@@ -1,6 +1,7 @@
 #include "report_settings.h"
 
 #include "register_settings.h"
+#include "settings_text.h"
 
 #include "PdfErrors.h"
 
@@ -20,21 +21,21 @@ TReportSettings LoadReportSettings(QSettings& settings)
 {
     TReportSettings chosen;
     settings.beginGroup(kGroup);
-    chosen.Clinic = settings.value(u"clinica"_s).toString();
-    chosen.Practitioner = settings.value(u"profesional"_s).toString();
-    chosen.Profession = settings.value(u"profesion"_s).toString();
-    chosen.Registration = settings.value(u"colegiado"_s).toString();
-    chosen.Address = settings.value(u"direccion"_s).toString();
-    chosen.Telephone = settings.value(u"telefono"_s).toString();
-    chosen.Email = settings.value(u"correo"_s).toString();
-    chosen.Logo = settings.value(u"logo"_s).toString();
+    chosen.Clinic = SettingText(settings, u"clinica"_s);
+    chosen.Practitioner = SettingText(settings, u"profesional"_s);
+    chosen.Profession = SettingText(settings, u"profesion"_s);
+    chosen.Registration = SettingText(settings, u"colegiado"_s);
+    chosen.Address = SettingText(settings, u"direccion"_s);
+    chosen.Telephone = SettingText(settings, u"telefono"_s);
+    chosen.Email = SettingText(settings, u"correo"_s);
+    chosen.Logo = SettingText(settings, u"logo"_s);
     // Unknown values (a typing slip in a file rolled out by hand) read as the defaults.
-    const QString paper = settings.value(u"papel"_s).toString().trimmed();
+    const QString paper = SettingText(settings, u"papel"_s).trimmed();
     if (paper.compare(u"Carta"_s, Qt::CaseInsensitive) == 0)
         chosen.Paper = TReportPaper::Letter;
     else if (paper.compare(u"Diseño"_s, Qt::CaseInsensitive) == 0)
         chosen.Paper = TReportPaper::Design;
-    const QString texts = settings.value(u"textos"_s).toString().trimmed();
+    const QString texts = SettingText(settings, u"textos"_s).trimmed();
     if (texts.compare(u"diseño"_s, Qt::CaseInsensitive) == 0)
         chosen.Texts = TReportTexts::Design;
     settings.endGroup();

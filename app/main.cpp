@@ -1,5 +1,6 @@
 #include "application.h"
 #include "assessment_window.h"
+#include "file_size_signal.h"
 #include "register_settings.h"
 
 #include "PdfFonts.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     // "orvanta --lote ENTRADA.csv SALIDA.csv" screens a file of children without any window.
     if (const auto status = RunBatchCommand(argc, argv, std::cout, std::cerr))
         return *status;

@@ -25,6 +25,13 @@ status=0; "$orvanta" --lote "$work/entrada.csv" 2>/dev/null || status=$?
 set -m
 awk 'BEGIN { print "sexo;fecha_nacimiento;fecha_medicion;peso;talla";
              for (i = 0; i < 500000; i++) print "F;15/03/2018;15/12/2026;30,5;128" }' > "$work/grande.csv"
+# Under a file-size limit the output cannot be written whole: the message of a full disk and exit
+# status 1, not death by SIGXFSZ, and nothing left behind.
+status=0; (ulimit -f 1; exec "$orvanta" --lote "$work/grande.csv" "$work/limitada.csv") >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 1 ] || fail "exit status $status under a file-size limit"
+grep -q 'No se pudo escribir el archivo de salida' "$work/err" || fail "message under a file-size limit"
+! compgen -G "$work/limitada*" >/dev/null || fail "output left under a file-size limit: $(ls "$work")"
+
 start_and_stop() {  # signal: runs the batch on the large file and stops it once its partial output exists
   "$orvanta" --lote "$work/grande.csv" "$work/grande_salida.csv" >/dev/null 2>"$work/err" &
   local pid=$! i

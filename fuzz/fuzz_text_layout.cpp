@@ -72,7 +72,30 @@ void Try(F&& step)
     }
 }
 
-// The bodies of the "(...) Tj" operators in a piece of page content, unescaped.
+// A PDF string's body ("a\(b" is "a(b"), from `at` just after its "(" to its ")"; `at` ends past it.
+std::string Unescaped(std::string_view line, std::size_t& at)
+{
+    std::string text;
+    for (; at < line.size() && line[at] != ')'; ++at) {
+        if (line[at] != '\\' || at + 1 == line.size()) {
+            text.push_back(line[at]);
+            continue;
+        }
+        switch (const char c = line[++at]) {
+        case 'r': text.push_back('\r'); break;
+        case 'n': text.push_back('\n'); break;
+        case 't': text.push_back('\t'); break;
+        case 'b': text.push_back('\b'); break;
+        case 'f': text.push_back('\f'); break;
+        default: text.push_back(c); break;
+        }
+    }
+    ++at;
+    return text;
+}
+
+// The text that each "(...) Tj" and "[(...) n (...)] TJ" operator of a piece of page content
+// shows, unescaped; a TJ array's numbers (the tab stops) add no characters.
 std::vector<std::string> ShownTexts(std::string_view content)
 {
     std::vector<std::string> shown;
@@ -83,28 +106,34 @@ std::vector<std::string> ShownTexts(std::string_view content)
             end = content.size();
         const std::string_view line = content.substr(start, end - start);
         start = end + 1;
-        constexpr std::string_view kTail = ") Tj";
-        if (line.size() < 1 + kTail.size() || line.front() != '(' || line.substr(line.size() - kTail.size()) != kTail)
-            continue;
-        const std::string_view body = line.substr(1, line.size() - 1 - kTail.size());
-        std::string text;
-        for (std::size_t i = 0; i < body.size(); ++i) {
-            if (body[i] != '\\' || i + 1 == body.size()) {
-                text.push_back(body[i]);
-                continue;
+        constexpr std::string_view kTj = ") Tj";
+        constexpr std::string_view kArray = "] TJ";
+        if (line.size() >= 1 + kTj.size() && line.front() == '(' && line.substr(line.size() - kTj.size()) == kTj) {
+            std::size_t at = 1;
+            shown.push_back(Unescaped(line.substr(0, line.size() - kTj.size() + 1), at));
+        } else if (line.size() >= 1 + kArray.size() && line.front() == '[' &&
+                   line.substr(line.size() - kArray.size()) == kArray) {
+            const std::string_view body = line.substr(1, line.size() - 1 - kArray.size());
+            std::string text;
+            for (std::size_t at = 0; at < body.size();) {
+                if (body[at] == '(')
+                    text += Unescaped(body, ++at);
+                else if (body[at] == '<')
+                    Fail("a standard font's TJ array holds a hexadecimal string");
+                else
+                    ++at;  // a number or a blank between the strings
             }
-            switch (const char c = body[++i]) {
-            case 'r': text.push_back('\r'); break;
-            case 'n': text.push_back('\n'); break;
-            case 't': text.push_back('\t'); break;
-            case 'b': text.push_back('\b'); break;
-            case 'f': text.push_back('\f'); break;
-            default: text.push_back(c); break;
-            }
+            shown.push_back(std::move(text));
         }
-        shown.push_back(std::move(text));
     }
     return shown;
+}
+
+// The bytes a line of WinAnsi text shows: tabs are the array's numbers, not characters.
+std::string WithoutTabs(std::string text)
+{
+    std::erase(text, '\t');
+    return text;
 }
 
 std::string_view ContentSince(const TPdfCanvas& canvas, std::size_t from)
@@ -196,7 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (shown.size() != 1)
             Fail("a single line was not shown exactly once");
         const auto fitting = static_cast<std::size_t>(canvas.MeasureText(text, rect.Right - rect.Left));
-        if (shown.front().size() > fitting || shown.front().size() + 1 < fitting)
+        // Counted in characters shown: the tabs among the fitting ones are numbers in the array.
+        const std::string winAnsiText = _UTF8ToWinAnsi(text, '?');
+        const std::size_t most = WithoutTabs(winAnsiText.substr(0, fitting)).size();
+        const std::size_t least = WithoutTabs(winAnsiText.substr(0, fitting > 0 ? fitting - 1 : 0)).size();
+        if (shown.front().size() > most || shown.front().size() < least)
             Fail("the shown part of a line is not the part that fits the rectangle");
     }
 
@@ -204,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Try([&] { canvas.TextRect(rect, text, alignment, clipping); });
     if (winAnsi && canvas.Contents() && !canvas.IsVirtual()) {
         const std::vector<std::string> shown = ShownTexts(ContentSince(canvas, before));
-        if (shown.size() != 1 || shown.front() != _UTF8ToWinAnsi(text, '?'))
+        if (shown.size() != 1 || shown.front() != WithoutTabs(_UTF8ToWinAnsi(text, '?')))
             Fail("TextRect did not show the whole text once");
     }
 

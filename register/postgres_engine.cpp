@@ -2,6 +2,7 @@
 // Writes take one lock of the register (an advisory lock of the database) for their transaction,
 // as SQLite's BEGIN IMMEDIATE does, so two desks never interleave a save or a migration; reads never
 // wait. Ids come from the server. The schema version is kept in a table of its own.
+#include "PatientRegister.h"
 #include "register_engine.h"
 #include "register_schema.h"
 

@@ -1,6 +1,6 @@
 #include "private_files.h"
 
-#include "PatientRegister.h"
+#include "register_error.h"
 
 #include <QDir>
 #include <QFile>

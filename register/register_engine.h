@@ -4,7 +4,7 @@
 // written once, with bound parameters, in SQL that both SQLite and PostgreSQL run.
 #pragma once
 
-#include "PatientRegister.h"
+#include "register_error.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

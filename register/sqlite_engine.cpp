@@ -1,6 +1,7 @@
 // The register in an SQLite file: write-ahead log, full sync on every commit, foreign keys on,
 // the schema version in PRAGMA user_version, the file and its folder readable by the owner only.
 // A copy, or a register the user cannot write, is opened for reading only and never changed.
+#include "PatientRegister.h"
 #include "database_in_use.h"
 #include "private_files.h"
 #include "register_engine.h"

@@ -2,7 +2,7 @@
 // and read a visit and the CSV export, so a field is named in one place.
 #pragma once
 
-#include "PatientRegister.h"
+#include "register_records.h"
 
 #include <QSqlQuery>
 #include <QVariant>

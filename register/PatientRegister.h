@@ -53,6 +53,13 @@ public:
     // Opens a copy (a backup) for reading only: nothing in the file changes, not even its mode; a
     // damaged one is refused; an older one is read through a private up-to-date temporary copy.
     static std::unique_ptr<TPatientRegister> OpenSqliteCopy(const QString& file);
+    // Puts the backup `backup` in place of the register `file` ("Restaurar copia…"), the safe way:
+    // the backup is checked whole first; the register must be closed (by this program and every
+    // other); its old file and logs are kept beside it as "<file>.antes-de-restaurar-<fecha>"
+    // (so the log of the old file can never be replayed into the backup, and nothing is lost);
+    // the backup is written whole and synced before it takes the register's name. Gives the name
+    // the old register was kept under (empty when there was none).
+    static QString RestoreBackup(const QString& backup, const QString& file);
     // A clinic's register on a PostgreSQL server; an empty password leaves it to libpq (its
     // password file). Same schema and migrations.
     static std::unique_ptr<TPatientRegister> OpenPostgres(const TPostgresSettings& settings,

@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
 #include <cerrno>
+#include <mutex>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,7 +39,40 @@ bool LockedByOther(int fd, off_t start, off_t length)
     return ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
+std::mutex OpenHereMutex;
+QHash<QString, int>& OpenHereCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+
+// The same file by whatever path it was named.
+QString FileKey(const QString& file)
+{
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(file).absoluteFilePath() : canonical;
+}
+
 } // namespace
+
+TOpenHere::TOpenHere(const QString& file) : FKey(FileKey(file))
+{
+    const std::lock_guard lock(OpenHereMutex);
+    ++OpenHereCounts()[FKey];
+}
+
+TOpenHere::~TOpenHere()
+{
+    const std::lock_guard lock(OpenHereMutex);
+    if (--OpenHereCounts()[FKey] <= 0)
+        OpenHereCounts().remove(FKey);
+}
+
+bool TOpenHere::Contains(const QString& file)
+{
+    const std::lock_guard lock(OpenHereMutex);
+    return OpenHereCounts().contains(FileKey(file));
+}
 
 bool HasDatabaseLog(const QString& file)
 {
@@ -44,6 +80,16 @@ bool HasDatabaseLog(const QString& file)
         if (QFileInfo::exists(file + QLatin1String(suffix)) || QFileInfo(file + QLatin1String(suffix)).isSymLink())
             return true;
     return false;
+}
+
+bool LockedByAnotherProgram(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool locked = LockedByOther(fd, PendingByte, SharedFirst + SharedSize - PendingByte);
+    ::close(fd);
+    return locked;
 }
 
 TDatabaseClaim::TDatabaseClaim(const QString& file)

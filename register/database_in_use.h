@@ -26,3 +26,22 @@ private:
 
 // SQLite keeps its log or journal beside `file` ("-wal", "-shm", "-journal").
 bool HasDatabaseLog(const QString& file);
+// Another process holds one of SQLite's locks on `file` (asked without taking any). Only for a
+// file this process has not open: closing the descriptor asked through would drop its own locks.
+bool LockedByAnotherProgram(const QString& file);
+
+// Marks `file` as open as a register by this process for the note's life. SQLite's log beside a
+// file this process uses is its own, live one, and asking about the file's locks through another
+// descriptor would drop the locks this process holds on it.
+class TOpenHere {
+public:
+    explicit TOpenHere(const QString& file);
+    ~TOpenHere();
+    TOpenHere(const TOpenHere&) = delete;
+    TOpenHere& operator=(const TOpenHere&) = delete;
+
+    static bool Contains(const QString& file);
+
+private:
+    QString FKey;
+};

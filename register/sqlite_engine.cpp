@@ -3,6 +3,7 @@
 // A copy, or a register the user cannot write, is opened for reading only and never changed.
 #include "PatientRegister.h"
 #include "database_in_use.h"
+#include "log_check.h"
 #include "private_files.h"
 #include "register_engine.h"
 #include "register_schema.h"
@@ -59,6 +60,10 @@ public:
             FReadOnlyReason = QStringLiteral("es una copia abierta solo para leer; vuelva al registro habitual "
                                              "para guardar");
         } else {
+            // A log nobody is using is replayed into a copy first; one of a program using the
+            // register is live and its own.
+            if (!TOpenHere::Contains(FFile) && !LockedByAnotherProgram(FFile))
+                CheckLogBeside(FFile);
             CreatePrivateFolders(folder, OpenAction);
             CreatePrivateFile(FFile, OpenAction);
             // Whatever they were before: health data, the owner's only.
@@ -77,6 +82,7 @@ public:
         }
         if (!Database().open())
             ThrowRegisterError(*this, Database().lastError(), OpenAction);
+        FOpenHere = std::make_unique<TOpenHere>(FFile);
         SetBusyTimeout(std::chrono::seconds(5));
         if (use == TSqliteUse::Copy)
             QuickCheck();
@@ -269,6 +275,7 @@ private:
     QString FFile;
     QString FReadOnlyReason;
     std::unique_ptr<QTemporaryDir> FWorkFolder;
+    std::unique_ptr<TOpenHere> FOpenHere;
     bool FPrivateCopy = false;
     bool FMigrating = false;
 };

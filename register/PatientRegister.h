@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,15 +88,28 @@ public:
     std::optional<TPatient> Patient(qint64 id) const;
     // Names and record numbers are stored trimmed, their blanks collapsed, composed (NFC); the
     // patient given is set to the stored form and its id.
-    qint64 AddPatient(TPatient& patient);
-    void UpdatePatient(const TPatient& patient);
+    //
+    // A new patient whose record number, or whose name (case and blanks aside, accents counting)
+    // and birth date when both have one, are those of a patient another desk saved in the last
+    // few minutes is refused with EPatientExists, checked inside the saving transaction, so two
+    // desks typing the same new patient make one; `sameAsJustCreated` Create makes it anyway, once
+    // the user has said it is another person. Older look-alikes are the window's to ask about.
+    enum class TJustCreated { Refuse, Create };
+    qint64 AddPatient(TPatient& patient, TJustCreated sameAsJustCreated = TJustCreated::Refuse);
+    // Written only over the version read (patient.Saved); a patient another desk saved since is
+    // refused with EPatientChanged carrying it as it now is. Sets patient.Saved to the new version.
+    void UpdatePatient(TPatient& patient);
 
-    // Each save is one durable transaction; it sets visit.Id (and patient.Id and stored form).
+    // Each save is one durable transaction; it sets visit.Id and visit.Saved (and patient.Id,
+    // stored form and Saved).
     qint64 AddVisit(TVisit& visit);
-    qint64 AddPatientWithVisit(TPatient& patient, TVisit& visit);
+    qint64 AddPatientWithVisit(TPatient& patient, TVisit& visit,
+                               TJustCreated sameAsJustCreated = TJustCreated::Refuse);
     // Writes every field of a stored visit (found by its Id and PatientId), its moment included,
-    // in one durable transaction; a visit no longer in the register is refused.
-    void UpdateVisit(const TVisit& visit);
+    // in one durable transaction, only over the version read (visit.Saved): a visit another desk
+    // saved since is refused with EVisitChanged carrying it as it now is, and one no longer in the
+    // register is refused. Sets visit.Saved to the new version.
+    void UpdateVisit(TVisit& visit);
     QList<TVisitSummary> Visits(qint64 patientId) const;       // oldest first
     QList<TVisit> PatientVisits(qint64 patientId) const;       // whole visits, oldest first
     std::optional<TVisit> Visit(qint64 id) const;
@@ -116,6 +130,16 @@ public:
     // up with a message (5 s unless set).
     void SetBusyTimeout(std::chrono::milliseconds wait);
 
+    // Runs after each save's commit succeeded and before the save returns: where a test puts the
+    // loss of the server's acknowledgement (an exception thrown there reaches the caller as if the
+    // answer never came). None unless set.
+    void SetAfterCommit(std::function<void()> hook);
+
+    // The name each save records as the desk that made it ("<user>@<host>" unless set).
+    void SetDeskName(const QString& desk);
+    QString DeskName() const;
+
 private:
     std::unique_ptr<TRegisterEngine> FEngine;
+    QString FDesk;
 };

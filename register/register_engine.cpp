@@ -104,4 +104,6 @@ void TWriteTransaction::Commit()
     if (!commit.exec(QStringLiteral("COMMIT")))
         ThrowRegisterError(FEngine, commit.lastError(), FAction);
     FOpen = false;
+    if (FEngine.AfterCommit)
+        FEngine.AfterCommit();
 }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class TRegisterEngine {
@@ -24,6 +25,9 @@ public:
     virtual ~TRegisterEngine();
 
     QSqlDatabase& Database() { return FDatabase; }
+
+    // Runs after each write transaction's commit succeeded (TPatientRegister::SetAfterCommit).
+    std::function<void()> AfterCommit;
 
     // "registro.sqlite en /home/…" or "servidor host:puerto/base".
     virtual QString Description() const = 0;

@@ -2,6 +2,8 @@
 // engines, the file helpers) can throw them without including the whole interface.
 #pragma once
 
+#include "register_records.h"
+
 #include <stdexcept>
 
 // Every failure of the register. what() is a Spanish sentence ready for the user (UTF-8), e.g.
@@ -14,4 +16,26 @@ public:
 class ERegisterConnectionLost : public ERegisterError {
 public:
     using ERegisterError::ERegisterError;
+};
+
+// An update refused because another desk saved the record since this desk read it. Carries the
+// record as it now is (its Saved naming who changed it and when), so the user can keep either.
+class EPatientChanged : public ERegisterError {
+public:
+    EPatientChanged(const std::string& message, TPatient current)
+        : ERegisterError(message), Current(std::move(current)) {}
+    TPatient Current;
+};
+class EVisitChanged : public ERegisterError {
+public:
+    EVisitChanged(const std::string& message, TVisit current) : ERegisterError(message), Current(std::move(current)) {}
+    TVisit Current;
+};
+// A new patient refused because another desk has just created one with the same record number,
+// or the same name (and birth date, when both have one): the user is asked which is meant.
+class EPatientExists : public ERegisterError {
+public:
+    EPatientExists(const std::string& message, TPatient existing)
+        : ERegisterError(message), Existing(std::move(existing)) {}
+    TPatient Existing;
 };

@@ -3,10 +3,19 @@
 // statements that read and write them.
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
 #include <optional>
+
+// How many times a stored record was saved, by which desk and when. An update is written only
+// over the version it was read at, so one desk never silently undoes another's save.
+struct TRecordVersion {
+    qint64 Version = 0;     // 0 until stored, 1 once created
+    QString ChangedBy;      // the desk that saved it last ("ana@consulta-2")
+    QDateTime ChangedAt;    // when, by that desk's clock
+};
 
 struct TPatient {
     qint64 Id = 0;          // 0 until stored
@@ -14,6 +23,10 @@ struct TPatient {
     bool Female = true;
     QDate BirthDate;        // null when not known
     QString RecordNumber;   // empty when none
+    TRecordVersion Saved;   // as read from the register
+    // Made by this desk for the save that creates the patient (a UUID, set by the first attempt
+    // when empty): a retry after a lost acknowledgement finds the patient instead of adding it again.
+    QString SaveKey;
 };
 
 // One visit: every input of the assessment window, every result as computed (unrounded) and the
@@ -22,6 +35,10 @@ struct TVisit {
     qint64 Id = 0;          // 0 until stored
     qint64 PatientId = 0;
     QDateTime Moment;       // local date and time of the visit
+    TRecordVersion Saved;   // as read from the register
+    // Made by this desk for the save that creates the visit (a UUID, set by the first attempt when
+    // empty): a retry after a lost acknowledgement stores the visit once.
+    QString SaveKey;
 
     int Height = 0;         // cm
     int Age = 0;            // years

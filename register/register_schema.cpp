@@ -149,10 +149,27 @@ void AddMeasuredPosition(TRegisterEngine& engine)
     });
 }
 
+// Version 7: each patient and visit keeps how many times it was saved, which desk saved it last
+// and when (UTC, ISO 8601), so that an update is written only over what the desk read, and the
+// key its desk made for the save that created it, so that a retry after a lost acknowledgement
+// stores it once. Records saved before read as version 1 saved by nobody known, without a key.
+void AddRowVersionsAndSaveKeys(TRegisterEngine& engine)
+{
+    QStringList statements;
+    for (const QString table : {QStringLiteral("patients"), QStringLiteral("visits")})
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN row_version BIGINT NOT NULL DEFAULT 1").arg(table)
+                   << QStringLiteral("ALTER TABLE %1 ADD COLUMN changed_by TEXT NOT NULL DEFAULT ''").arg(table)
+                   << QStringLiteral("ALTER TABLE %1 ADD COLUMN changed_at TEXT NOT NULL DEFAULT ''").arg(table)
+                   << QStringLiteral("ALTER TABLE %1 ADD COLUMN save_key TEXT").arg(table)
+                   << QStringLiteral("CREATE UNIQUE INDEX %1_by_save_key ON %1 (save_key)").arg(table);
+    RunScript(engine, statements);
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
     static const std::vector<std::function<void(TRegisterEngine&)>> steps{
-        CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures, AddMeasuredPosition};
+        CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures, AddMeasuredPosition,
+        AddRowVersionsAndSaveKeys};
     return steps;
 }
 
@@ -179,6 +196,8 @@ const std::vector<TRequiredColumns>& RequiredColumns()
         {1, "visits", {"id", "patient_id", "moment", "weight", "notes", "bmi"}},
         {2, "patients", {"name_key", "record_key"}},
         {5, "visits", {"method", "daily_energy"}},
+        {7, "patients", {"row_version", "changed_by", "changed_at", "save_key"}},
+        {7, "visits", {"row_version", "changed_by", "changed_at", "save_key"}},
     };
     return required;
 }

@@ -70,11 +70,16 @@ inline RegisterEngineCase SqliteEngineCase()
 
 // A visit with every field set to a value no other field has, so a swapped column shows.
 // The statements that take a register back to before its visits kept their method, goal and
-// measures (and the measuring position after them): what a test runs to make a register as an
-// older version of the program left it.
+// measures (and what came after them: the measuring position, the records' versions and save
+// keys): what a test runs to make a register as an older version of the program left it.
 inline QStringList DropMethodColumns()
 {
     QStringList statements;
+    for (const char* table : {"patients", "visits"}) {
+        statements << QStringLiteral("DROP INDEX %1_by_save_key").arg(QLatin1String(table));
+        for (const char* column : {"row_version", "changed_by", "changed_at", "save_key"})
+            statements << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column));
+    }
     for (const char* column : {"method", "pal", "goal", "adjustment", "waist", "hip", "body_fat", "daily_energy",
                                "measured_position"})
         statements << QStringLiteral("ALTER TABLE visits DROP COLUMN %1").arg(QLatin1String(column));

@@ -182,7 +182,7 @@ TEST_P(RegisterMigration, AVersion4VisitReadsAsTheProgramsOwnMethodAndANewOneKee
     TVisit next = Version4Visit();
     {
         const auto reg = place->Open();
-        EXPECT_EQ(engine.Version(*place), 6);
+        EXPECT_EQ(engine.Version(*place), 7);
         const QList<TPatient> found = reg->FindPatients(QStringLiteral("peña"));
         ASSERT_EQ(found.size(), 1);
         ExpectSamePatient(found[0], TPatient{1, QStringLiteral("Ana Peña"), true, QDate(1996, 1, 20), QString()});

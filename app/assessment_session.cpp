@@ -12,6 +12,7 @@
 #include "report_settings.h"
 #include "report_texts.h"
 #include "ui_assessment_window.h"
+#include "visit_differences.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -135,7 +136,7 @@ void TForm1::ShowVisit(const TPatient& chosenPatient, const TVisit& chosenVisit)
     const TVisit visit = chosenVisit;
     if (!ConfirmUnsavedWork())
         return;
-    FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name};
+    FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
     ShowVisitInWindow(*this, patient, visit);
     MarkSaved();
     raise();
@@ -200,8 +201,37 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
     TVisit visit = VisitFromWindow(*this, stored.Moment);
     visit.Id = stored.VisitId;
     visit.PatientId = stored.PatientId;
-    UpdatePatientRecord(reg, *patient, *this);
-    reg.UpdateVisit(visit);
+    visit.Saved = stored.Saved;
+    if (!UpdatePatientRecord(reg, *patient, *this))
+        return false;
+    for (;;) {
+        try {
+            reg.UpdateVisit(visit);
+            break;
+        } catch (const EVisitChanged& changed) {
+            // Another desk saved this visit since it was opened here: nothing of either is lost
+            // until the user says whose to keep.
+            const QStringList lines = VisitDifferences(visit, changed.Current, QLocale());
+            const int answer = Dialogs().AskChoice(
+                this,
+                u"%1\nLo suyo / lo del otro puesto:\n%2\n¿Qué datos de la visita conserva?"_s.arg(
+                    QString::fromUtf8(changed.what()), lines.join(u'\n')),
+                {u"Conservar los &míos"_s, u"Conservar los del &otro puesto"_s, u"Cancelar"_s}, 0);
+            if (answer == 0) {
+                visit.Saved = changed.Current.Saved;
+                continue;
+            }
+            if (answer == 1) {
+                FStoredVisit->Saved = changed.Current.Saved;
+                ShowVisitInWindow(*this, *patient, changed.Current);
+                MarkSaved();
+                FRegisterSession->NotifyVisitsChanged(patient->Id);
+                return true;
+            }
+            return false;
+        }
+    }
+    FStoredVisit->Saved = visit.Saved;
     MarkSaved();
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, u"Visita actualizada en el registro: %1, %2."_s.arg(patient->Name,
@@ -220,12 +250,13 @@ bool TForm1::SaveNewVisit(std::optional<TPatient> patient)
     if (patient->Id == 0) {
         reg.AddPatientWithVisit(*patient, visit);
     } else {
-        UpdatePatientRecord(reg, *patient, *this);
+        if (!UpdatePatientRecord(reg, *patient, *this))
+            return false;
         visit.PatientId = patient->Id;
         reg.AddVisit(visit);
     }
     MarkSaved();
-    FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name};
+    FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name, visit.Saved};
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, u"Visita guardada en el registro: %1, %2."_s.arg(patient->Name,
                                                                                 SpanishDateText(visit.Moment)));

@@ -230,7 +230,7 @@ TPatient TypedPatient(const TForm1& form, bool female)
     return patient;
 }
 
-void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1& form)
+bool UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, TForm1& form)
 {
     const TPatient typed = TypedPatient(form, patient.Female);
     TPatient updated = patient;
@@ -239,9 +239,37 @@ void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1&
     if (updated.RecordNumber.isEmpty())
         updated.RecordNumber = typed.RecordNumber;
     if (updated.BirthDate == patient.BirthDate && updated.RecordNumber == patient.RecordNumber)
-        return;
-    reg.UpdatePatient(updated);
-    patient = updated;
+        return true;
+    for (;;) {
+        try {
+            reg.UpdatePatient(updated);
+            patient = updated;
+            return true;
+        } catch (const EPatientChanged& changed) {
+            const TPatient& theirs = changed.Current;
+            QStringList lines;
+            const auto date = [](const QDate& d) { return d.isValid() ? d.toString(u"dd/MM/yyyy"_s) : u"—"_s; };
+            const auto text = [](const QString& t) { return t.isEmpty() ? u"—"_s : t; };
+            if (updated.Name != theirs.Name)
+                lines << u"Nombre: %1 / %2"_s.arg(updated.Name, theirs.Name);
+            if (updated.BirthDate != theirs.BirthDate)
+                lines << u"Fecha de nacimiento: %1 / %2"_s.arg(date(updated.BirthDate), date(theirs.BirthDate));
+            if (updated.RecordNumber != theirs.RecordNumber)
+                lines << u"Nº de historia: %1 / %2"_s.arg(text(updated.RecordNumber), text(theirs.RecordNumber));
+            const int answer = Dialogs().AskChoice(
+                &form,
+                u"%1\nLo suyo / lo del otro puesto:\n%2\n¿Qué datos del paciente conserva?"_s.arg(
+                    QString::fromUtf8(changed.what()), lines.join(u'\n')),
+                {u"Conservar los &míos"_s, u"Conservar los del &otro puesto"_s, u"Cancelar"_s}, 0);
+            if (answer == 1) {
+                patient = theirs;
+                return true;
+            }
+            if (answer != 0)
+                return false;
+            updated.Saved = theirs.Saved;
+        }
+    }
 }
 
 std::optional<TPatient> PatientForVisit(QWidget* parent, const TPatientRegister& reg, const TPatient& typed)

@@ -35,8 +35,10 @@ bool SameName(const QString& a, const QString& b);
 // and `female` for the sex.
 TPatient TypedPatient(const TForm1& form, bool female);
 
-// Fills what the stored patient's record lacks (birth date, record number) from the window.
-void UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, const TForm1& form);
+// Fills what the stored patient's record lacks (birth date, record number) from the window. When
+// another desk changed the patient since it was read, asks whose data to keep; false when the
+// user cancels the save there.
+bool UpdatePatientRecord(TPatientRegister& reg, TPatient& patient, TForm1& form);
 
 // The patient of the register that a visit of `typed` goes to: the one named the same (apart from
 // case and blanks), one of several chosen by the user, one whose name matches only with accents

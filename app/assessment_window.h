@@ -3,6 +3,7 @@
 
 #include "assessment_calculation.h"
 #include "method_assessment.h"
+#include "register_records.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -81,6 +82,7 @@ public:
         qint64 VisitId = 0;
         QDateTime Moment;
         QString PatientName;
+        TRecordVersion Saved;   // the visit's version this window read or saved last
     };
     // That visit while the name on screen is still its patient's (apart from case and blanks);
     // none for a new assessment or once the name names someone else.

@@ -38,13 +38,7 @@ QString AdultBmiCaption()
 
 std::optional<TChildMeasure> TForm1::ChildOnScreen() const
 {
-    const std::optional<QDate> birth = BirthDate();
-    if (!birth)
-        return std::nullopt;
-    const int days = AgeDaysOn(*birth, VisitDate());
-    if (days < 0 || days > LastReferenceDay)
-        return std::nullopt;
-    return TChildMeasure{days, FMethodPanel->MeasuredPosition()};
+    return Session().Child();
 }
 
 void TForm1::ChildAgeChanged()

@@ -1,10 +1,12 @@
-#include "assessment_method.h"
-
+// The assessment window's binding of the chosen method: the method column beside the designed
+// controls, its checks before a calculation and its results after one.
 #include "assessment_calculation.h"
 #include "assessment_window.h"
 #include "child_assessment.h"
 #include "dialogs.h"
 #include "method_panel.h"
+#include "report_settings.h"
+#include "report_texts.h"
 #include "ui_assessment_window.h"
 
 #include "PatientRegister.h"
@@ -31,8 +33,9 @@ void SetLabel(QLabel* label, const QString& text)
 
 } // namespace
 
-TMethodPanel* AttachMethodPanel(TForm1& form)
+TMethodPanel* TForm1::AttachMethodPanel()
 {
+    TForm1& form = *this;
     const int designedWidth = form.width();
     auto* panel = new TMethodPanel(&form);
     const int width = std::max(kPanelWidth, panel->sizeHint().width());
@@ -41,9 +44,10 @@ TMethodPanel* AttachMethodPanel(TForm1& form)
     return panel;
 }
 
-bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInput& input,
-                         const std::optional<TChildMeasure>& child)
+bool TForm1::CheckMethodOnScreen(const TAssessmentInput& input, const std::optional<TChildMeasure>& child)
 {
+    TForm1& form = *this;
+    TMethodPanel& panel = *FMethodPanel;
     panel.HideInvalidMarker();
     if (!panel.MethodChosenHere() && !MethodRefusal(input, panel.ReadChoice(), child).empty())
         panel.UseMethod(FallbackMethod(input, child));
@@ -61,50 +65,27 @@ bool CheckMethodOnScreen(TForm1& form, TMethodPanel& panel, const TAssessmentInp
     return true;
 }
 
-void ShowMethodAssessment(TForm1& form, TMethodPanel& panel, const TMethodAssessment& a)
+void TForm1::ShowMethodAssessment(const TMethodAssessment& a)
 {
+    TForm1& form = *this;
+    TMethodPanel& panel = *FMethodPanel;
     TAssessment shown = a.Design;
     shown.Grams = a.Grams;
     shown.EnergyApplies = a.EnergyApplies;
     form.ShowAssessment(shown);
     Ui::TForm1& c = form.Controls();
-    // The program's chain belongs to its own method; another method's figures are in the column.
-    if (a.Method != emDesign || !a.Design.EnergyApplies) {
-        for (QLabel* label : {c.Label14, c.Label15, c.Label16, c.Label17})
-            SetLabel(label, QStringLiteral("no aplica"));
-    }
-    if (!a.Design.EnergyApplies)
-        SetLabel(c.Label13, QStringLiteral("no aplica"));
+    // The texts a saved visit keeps are the texts shown: one rule for both.
+    const TResultTexts texts = ResultTexts(a, CaloriesSuffix(CorrectedTexts()));
+    SetLabel(c.Label13, texts.IdealWeight);
+    SetLabel(c.Label14, texts.CaloricRequirement);
+    SetLabel(c.Label15, texts.BasalValue);
+    SetLabel(c.Label16, texts.ActivityValue);
+    SetLabel(c.Label17, texts.Thermogenesis);
     // A child's BMI is read against the child's age: z-score, percentile and class.
     form.ShowBmiCaption(a.Child.has_value());
     if (a.Child)
         SetLabel(c.Label31, ChildBmiText(*a.Child));
     Termo = a.EnergyApplies ? a.Goal.Energy : 0;
     panel.ShowResults(a);
-}
-
-TMethodChoice VisitMethodChoice(const TVisit& visit)
-{
-    TMethodChoice choice;
-    choice.Method = MethodFromCode(visit.Method.toStdString()).value_or(emDesign);
-    choice.Pal = visit.Pal;
-    choice.Goal = visit.Goal >= goMantener && visit.Goal <= goGanar ? static_cast<TGoal>(visit.Goal) : goMantener;
-    choice.Adjustment = visit.Adjustment;
-    choice.Measures = {visit.Waist, visit.Hip, visit.BodyFat};
-    return choice;
-}
-
-void StoreMethodInVisit(const TMethodChoice& choice, const TMethodAssessment& a, TVisit& visit)
-{
-    visit.Method = QString::fromLatin1(MethodInfo(choice.Method).Code);
-    visit.Pal = choice.Method == emDesign ? std::nullopt : choice.Pal;
-    visit.Goal = choice.Goal;
-    visit.Adjustment = choice.Goal == goMantener ? std::nullopt : std::optional(a.Goal.Adjustment);
-    visit.Waist = choice.Measures.Waist;
-    visit.Hip = choice.Measures.Hip;
-    visit.BodyFat = choice.Measures.BodyFat;
-    visit.DailyEnergy = a.EnergyApplies ? a.Goal.Energy : 0;
-    visit.CarbGrams = a.Grams.Carbohydrate;
-    visit.ProteinGrams = a.Grams.Protein;
-    visit.FatGrams = a.Grams.Fat;
+    form.Session().SetResults(a);
 }

@@ -2,7 +2,6 @@
 // birth date gives, and the checks of the birth date before a calculation.
 #include "assessment_window.h"
 
-#include "assessment_visit.h"
 #include "dialogs.h"
 #include "patient_panel.h"
 #include "ui_assessment_window.h"
@@ -42,31 +41,27 @@ void TForm1::AddPatientPanel()
 
 QDate TForm1::VisitDate() const
 {
-    if (const TStoredVisit* stored = StoredVisit())
-        return stored->Moment.date();
-    return MomentOf(Now()).date();
+    return Session().VisitDate();
 }
 
 std::optional<QDate> TForm1::BirthDate() const
 {
-    return FPatientPanel->BirthDate(VisitDate());
+    return Session().BirthDate();
 }
 
 const TForm1::TStoredVisit* TForm1::StoredVisit() const
 {
-    return FStoredVisit && SameName(FStoredVisit->PatientName, ui->Edit1->text()) ? &*FStoredVisit : nullptr;
+    return Session().StoredVisit();
 }
 
 std::optional<QDateTime> TForm1::OpenedVisitMoment() const
 {
-    const TStoredVisit* stored = StoredVisit();
-    return stored ? std::optional(stored->Moment) : std::nullopt;
+    return Session().OpenedVisitMoment();
 }
 
 std::optional<qint64> TForm1::RegisterPatientId() const
 {
-    const TStoredVisit* stored = StoredVisit();
-    return stored ? std::optional(stored->PatientId) : std::nullopt;
+    return Session().RegisterPatientId();
 }
 
 void TForm1::AgeFromBirthDate(bool mayChange)
@@ -98,7 +93,7 @@ void TForm1::AgeFromBirthDate(bool mayChange)
 bool TForm1::CheckPatientRecord()
 {
     QLineEdit* birthField = FPatientPanel->BirthDateEdit();
-    const QString problem = FPatientPanel->BirthDateProblem(VisitDate());
+    const QString problem = Session().BirthDateProblem();
     const auto refuse = [&](const QString& message) {
         FrameField(birthField);
         Dialogs().ShowMessage(this, message);

@@ -1,8 +1,6 @@
 #include "assessment_window.h"
 
 #include "application.h"
-#include "assessment_method.h"
-#include "assessment_visit.h"
 #include "dialogs.h"
 #include "help_texts.h"
 #include "method_panel.h"
@@ -42,64 +40,12 @@ static void InitResources()
 
 TForm1* Form1 = nullptr;
 
-namespace {
-
-struct TMarkerPlace {
-    int Left;
-    int Top;
-    int Width;
-};
-
-// The designed frames of the four body fields; any other field is framed the same way around its
-// own rectangle.
-TMarkerPlace MarkerPlace(TInvalidField field, const QRect& edit)
-{
-    switch (field) {
-    case ifHeight:
-        return {78, 74, 60};
-    case ifAge:
-        return {78, 105, 60};
-    case ifSleep:
-        return {105, 138, 32};
-    case ifWeight:
-        return {78, 172, 60};
-    default:
-        break;
-    }
-    return {edit.x() - 2, edit.y() - 3, edit.width() + 5};
-}
-
-// A field without a number reads as -1, outside the range of every integer field.
-std::int32_t IntegerField(const QLineEdit* edit)
-{
-    return IntegerFromText(edit->text().toStdString()).value_or(-1);
-}
-
-// A result as the labels show it: the "#.##" pattern, with "0" where the pattern leaves the
-// label empty, so a calculated label is never blank.
-QString ResultNumber(double value)
-{
-    const std::string text = FormatResult(value);
-    return text.empty() ? QStringLiteral("0") : QString::fromStdString(text);
-}
-
-// The marker lies beneath the field it frames, in the field's own parent (the percentages sit in
-// their group box).
-void PlaceMarker(QWidget* marker, const QWidget* edit, const TMarkerPlace& place)
-{
-    if (marker->parentWidget() != edit->parentWidget())
-        marker->setParent(edit->parentWidget());
-    marker->lower();
-    marker->setGeometry(place.Left, place.Top, place.Width, marker->height());
-    marker->show();
-}
-
-const QString kNotApplicable = QStringLiteral("no aplica");
-
-}  // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TForm1>()), FRegisterSession(std::make_unique<TRegisterSession>())
+    : QWidget(parent),
+      ui(std::make_unique<Ui::TForm1>()),
+      FSession(std::make_unique<TAssessmentSession>()),
+      FRegisterSession(std::make_unique<TRegisterSession>())
 {
     InitResources();
     ui->setupUi(this);
@@ -110,7 +56,7 @@ TForm1::TForm1(QWidget* parent)
     ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     ui->Shape1->lower();
     AddPatientPanel();
-    FMethodPanel = AttachMethodPanel(*this);
+    FMethodPanel = AttachMethodPanel();
     AddSessionControls();
     PutContentInScrollArea();
 
@@ -137,61 +83,6 @@ TForm1::TForm1(QWidget* parent)
     SetTabChain();
     FormCreate();
     MarkSaved();
-}
-
-void TForm1::PutContentInScrollArea()
-{
-    // The designed 566 x 680 do not fit every screen (a laptop at 200 % has 640 x 512 to give), so
-    // the controls sit on a page that scrolls once the window is smaller than the design.
-    // Moving a widget to another parent drops it from the tab order: SetTabChain sets it once
-    // every control is in place.
-    const QList<QWidget*> designed = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    auto* scroll = new QScrollArea(this);
-    auto* page = new QWidget(scroll);
-    page->setObjectName(QStringLiteral("Page"));
-    page->setMinimumSize(size());
-    for (QWidget* widget : designed) {
-        // A move hides the widget: the designed ones show with the window again, the marker not.
-        const bool hidden = widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        widget->setParent(page);
-        widget->setVisible(!hidden);
-    }
-    scroll->setObjectName(QStringLiteral("ScrollBox1"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-
-    // Whichever way a control gets the focus (Tab, a caption's access key, a click on the frame
-    // of an invalid field), the page scrolls to show all of it.
-    connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget*, QWidget* now) {
-        if (!now || !page->isAncestorOf(now))
-            return;
-        const QRect rect(now->mapTo(page, QPoint(0, 0)), now->size());
-        scroll->ensureVisible(rect.center().x(), rect.center().y(), rect.width() / 2 + 4, rect.height() / 2 + 4);
-    });
-}
-
-void TForm1::SetTabChain()
-{
-    // The page as it is read: the patient, the body, the choices and the method column, then
-    // "&Calcular" on what was typed; the split and its command, the notes, and the commands that
-    // hand the assessment on; the settings and the guide last.
-    QList<QWidget*> chain = {ui->Edit1};
-    chain << FPatientPanel->Inputs();
-    chain << QList<QWidget*>{ui->Edit2,        ui->Edit3,        ui->Edit4,        ui->Edit8,
-                             ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
-                             ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
-                             ui->RadioButton9};
-    chain << FMethodPanel->Inputs();
-    chain << QList<QWidget*>{ui->Button1,         ui->Edit5, ui->Edit6, ui->Edit7, ui->Button2, ui->Memo1,
-                             ui->Button3,         ui->SaveVisitButton, ui->PatientsButton};
-    for (const char* name : {"NewAssessmentButton", "SettingsButton", "HelpButton"})
-        chain << findChild<QWidget*>(QLatin1StringView(name));
-    ChainTabOrder(chain);
 }
 
 TForm1::~TForm1() = default;
@@ -227,125 +118,8 @@ void TForm1::FormCreate()
     // A new assessment keeps the method chosen last.
     FMethodPanel->Reset();
     Termo = 0;
-    FResultsCurrent = false;
+    FSession->ClearResults();
     ShowSplitTotal();
-}
-
-double TForm1::WeightOnScreen() const
-{
-    QString text = ui->Edit8->text();
-    if (QLocale::system().decimalPoint() == u',')
-        text.replace(u',', u'.');
-    return WeightFromText(text.toStdString());
-}
-
-QString TForm1::WeightText() const
-{
-    const double weight = WeightOnScreen();
-    return weight > 0 ? ResultNumber(weight) : ui->Edit8->text();
-}
-
-TAssessmentInput TForm1::ReadAssessmentInput() const
-{
-    TAssessmentInput input;
-    input.Height = IntegerField(ui->Edit2);
-    input.Age = IntegerField(ui->Edit3);
-    input.SleepHours = IntegerField(ui->Edit4);
-    input.Weight = WeightOnScreen();
-    input.Female = ui->RadioButton1->isChecked();
-
-    if (ui->RadioButton3->isChecked())
-        input.Build = bdDelgada;
-    else if (ui->RadioButton4->isChecked())
-        input.Build = bdMedia;
-    else
-        input.Build = bdRobusta;
-
-    if (ui->RadioButton6->isChecked())
-        input.Activity = alLigera;
-    else if (ui->RadioButton7->isChecked())
-        input.Activity = alModerada;
-    else if (ui->RadioButton8->isChecked())
-        input.Activity = alActiva;
-    else
-        input.Activity = alMuyActiva;
-    return input;
-}
-
-TMacroSplit TForm1::ReadMacroSplit() const
-{
-    return {IntegerField(ui->Edit5), IntegerField(ui->Edit6), IntegerField(ui->Edit7)};
-}
-
-void TForm1::WriteAssessmentInput(const TAssessmentInput& input, const TMacroSplit& split)
-{
-    ui->Edit2->setText(QString::number(input.Height));
-    ui->Edit3->setText(QString::number(input.Age));
-    ui->Edit4->setText(QString::number(input.SleepHours));
-    ui->Edit8->setText(ResultNumber(input.Weight));
-    (input.Female ? ui->RadioButton1 : ui->RadioButton2)->setChecked(true);
-    QRadioButton* const builds[] = {ui->RadioButton3, ui->RadioButton4, ui->RadioButton5};
-    builds[input.Build]->setChecked(true);
-    QRadioButton* const activities[] = {ui->RadioButton6, ui->RadioButton7, ui->RadioButton8, ui->RadioButton9};
-    activities[input.Activity]->setChecked(true);
-    ui->Edit5->setText(QString::number(split.Carbohydrate));
-    ui->Edit6->setText(QString::number(split.Protein));
-    ui->Edit7->setText(QString::number(split.Fat));
-}
-
-void TForm1::ShowAssessment(const TAssessment& assessment)
-{
-    // Where the ideal-weight formula gives no positive weight, the chain and the grams after it
-    // are no figures at all: they say so instead of showing negative calories.
-    const auto figure = [applies = assessment.EnergyApplies](double value, QStringView suffix = {}) {
-        return applies ? ResultNumber(value).append(suffix) : kNotApplicable;
-    };
-    const TAssessmentResult& energy = assessment.Energy;
-    SetResultText(ui->Label13, figure(energy.IdealWeight, u" kg"));
-    SetResultText(ui->Label14, figure(energy.CaloricRequirement, CaloriesSuffix(CorrectedTexts())));
-    SetResultText(ui->Label15, figure(energy.BasalValue));
-    SetResultText(ui->Label16, figure(energy.ActivityValue));
-    SetResultText(ui->Label17, figure(energy.Thermogenesis));
-    SetResultText(ui->Label24, figure(assessment.Grams.Carbohydrate));
-    SetResultText(ui->Label25, figure(assessment.Grams.Protein));
-    SetResultText(ui->Label26, figure(assessment.Grams.Fat));
-    SetResultText(ui->Label31, QString::fromStdString(FormatResult(assessment.Bmi) + " " + assessment.BmiClass));
-    Termo = assessment.EnergyApplies ? energy.Thermogenesis : 0;
-    FResultsCurrent = true;
-}
-
-QLineEdit* TForm1::FieldOf(TInvalidField field) const
-{
-    switch (field) {
-    case ifHeight:
-        return ui->Edit2;
-    case ifAge:
-        return ui->Edit3;
-    case ifSleep:
-        return ui->Edit4;
-    case ifWeight:
-        return ui->Edit8;
-    case ifCarbohydrate:
-        return ui->Edit5;
-    case ifProtein:
-        return ui->Edit6;
-    case ifFat:
-        return ui->Edit7;
-    case ifNone:
-        break;
-    }
-    return nullptr;
-}
-
-void TForm1::ShowInvalidMarker(TInvalidField field)
-{
-    if (QLineEdit* edit = FieldOf(field))
-        PlaceMarker(ui->Shape1, edit, MarkerPlace(field, edit->geometry()));
-}
-
-void TForm1::FrameField(QWidget* edit)
-{
-    PlaceMarker(ui->Shape1, edit, MarkerPlace(ifNone, edit->geometry()));
 }
 
 bool TForm1::CalculateCurrent()
@@ -371,9 +145,9 @@ bool TForm1::CalculateCurrent()
         FieldOf(invalid)->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!CheckMethodOnScreen(*this, *FMethodPanel, input, child))
+    if (!CheckMethodOnScreen(input, child))
         return false;
-    ShowMethodAssessment(*this, *FMethodPanel, AssessWithMethod(input, split, FMethodPanel->ReadChoice(), child));
+    ShowMethodAssessment(AssessWithMethod(input, split, FMethodPanel->ReadChoice(), child));
     return true;
 }
 
@@ -419,14 +193,14 @@ void TForm1::InputsChanged()
         FMethodPanel->SetDefaultPal(DefaultPal(ReadAssessmentInput().Activity));
     }
     Termo = 0;
-    FResultsCurrent = false;
+    FSession->ClearResults();
 }
 
 void TForm1::SplitChanged()
 {
     for (QLabel* label : {ui->Label24, ui->Label25, ui->Label26})
         label->clear();
-    FResultsCurrent = false;
+    FSession->ClearResults();
     ShowSplitTotal();
 }
 
@@ -442,29 +216,6 @@ void TForm1::ShowSplitTotal()
     ui->Label32->setText(text);
     ui->Label32->setStyleSheet(flagged ? QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;") : QString());
     ui->Label32->adjustSize();
-}
-
-void TForm1::SetResultText(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    // The labels grow with their text, so a long result is never cut off.
-    const int needed = label->sizeHint().width();
-    if (needed > label->width())
-        label->resize(needed, label->height());
-}
-
-void TForm1::FitOnScreen()
-{
-    // Not larger than the free area of the screen, frame included; the page scrolls inside, and
-    // where the height is cut the width makes room for the scroll bar if it can.
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QSize room = screen->availableGeometry().size() - (frameGeometry().size() - size());
-    QSize fitted = size().boundedTo(room);
-    if (fitted.height() < height())
-        fitted.setWidth(std::min(room.width(), width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
-    resize(fitted);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -486,34 +237,4 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The main window: closing it ends the program, report windows still open or not.
     if (event->isAccepted())
         QCoreApplication::quit();
-}
-
-void TForm1::AddClinicCommands()
-{
-    // "Configuración…" beside the register's commands; Ctrl+, wherever the focus is.
-    QWidget* page = ui->PatientsButton->parentWidget();
-    auto* settings = new QPushButton(QStringLiteral("C&onfiguración…"), page);
-    settings->setObjectName(QStringLiteral("SettingsButton"));
-    settings->setToolTip(QStringLiteral("Clínica, profesional, logotipo, papel y textos del informe (Ctrl+,)"));
-    settings->setGeometry(450, 4, 108, 25);
-    connect(settings, &QPushButton::clicked, this, [this] {
-        TReportSettingsDialog* dialog = OpenReportSettings(this);
-        connect(dialog, &TReportSettingsDialog::SettingsChosen, this,
-                [this](const TReportSettings& chosen) { ApplyTexts(chosen.Corrected()); });
-    });
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
-    connect(shortcut, &QShortcut::activated, settings, &QPushButton::click);
-
-    // The guide (F1) and "Acerca de Orvanta", from the corner opposite the settings.
-    auto* help = new QToolButton(page);
-    help->setObjectName(QStringLiteral("HelpButton"));
-    help->setText(QStringLiteral("?"));
-    help->setToolTip(QStringLiteral("Guía (F1) y Acerca de Orvanta"));
-    help->setPopupMode(QToolButton::InstantPopup);
-    help->setGeometry(8, 4, 25, 25);
-    auto* menu = new QMenu(help);
-    menu->addAction(QStringLiteral("&Guía rápida\tF1"), this, [this] { ShowGuide(this); });
-    menu->addAction(QStringLiteral("&Acerca de Orvanta"), this, [this] { ShowAbout(this); });
-    help->setMenu(menu);
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [this] { ShowGuide(this); });
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assessment_calculation.h"
+#include "assessment_session.h"
 #include "method_assessment.h"
 #include "register_records.h"
 
@@ -63,6 +64,13 @@ public:
 
     // Shows a visit of the register, after asking when the user's changes on screen are not saved.
     void ShowVisit(const TPatient& patient, const TVisit& visit);
+    // Shows `visit` of `patient` with no question: the name, birth date and record number, every
+    // field, choice, percentage, the notes and the results; Termo becomes the visit's daily
+    // calories and the invalid-field marker is hidden.
+    void ShowVisitFields(const TPatient& patient, const TVisit& visit);
+    // Shows an assessment of the inputs on screen: the program's labels (its chain only for its own
+    // method; the grams follow the goal's energy), Termo, and the method column's results.
+    void ShowMethodAssessment(const TMethodAssessment& assessment);
 
     // Whether what is on screen (patient, inputs, choices, notes) differs from what was last
     // saved or opened, or from a blank assessment.
@@ -77,13 +85,7 @@ public:
     bool ConfirmSplitTotal();
 
     // The visit of the register that the screen holds (opened, or just saved), edited or not.
-    struct TStoredVisit {
-        qint64 PatientId = 0;
-        qint64 VisitId = 0;
-        QDateTime Moment;
-        QString PatientName;
-        TRecordVersion Saved;   // the visit's version this window read or saved last
-    };
+    using TStoredVisit = TStoredVisitRef;
     // That visit while the name on screen is still its patient's (apart from case and blanks);
     // none for a new assessment or once the name names someone else.
     const TStoredVisit* StoredVisit() const;
@@ -100,6 +102,11 @@ public:
     // visit's date); empty when none is typed or the text is no such date.
     std::optional<QDate> BirthDate() const;
 
+    // The assessment without its widgets, brought up to date with what is on screen: every
+    // decision about it (stale results, unsaved work, what a save does, the age on the visit's
+    // date) is the session's.
+    TAssessmentSession& Session() const;
+
     // The patient register, opened when first needed.
     TRegisterSession& RegisterSession() { return *FRegisterSession; }
     // The register window; null until "Pacien&tes" first opens it.
@@ -110,7 +117,7 @@ public:
     bool CalculateCurrent();
     // True while the result labels show the assessment of the inputs on screen. Editing any input
     // or choice clears the results it changes.
-    bool ResultsCurrent() const { return FResultsCurrent; }
+    bool ResultsCurrent() const { return FSession->ResultsCurrent(); }
 
     // Key filters of the numeric fields. A refused character is announced with "Tecla no valida"
     // and replaced by the null character, which drops it.
@@ -164,6 +171,14 @@ protected:
 
 private:
     using TKeyPressHandler = void (TForm1::*)(QChar&);
+
+    // The method column, placed to the right of the designed controls; the window grows to hold it.
+    TMethodPanel* AttachMethodPanel();
+    // Frames the first field of the column out of its range, or tells why the method cannot assess
+    // these inputs; false then, and the results stay as they were. A method only remembered from an
+    // earlier assessment that refuses this patient gives way to FallbackMethod (a child's equation
+    // for a child) without a word; one the user picked for this patient is refused with its reason.
+    bool CheckMethodOnScreen(const TAssessmentInput& input, const std::optional<TChildMeasure>& child);
     struct TFilteredField {
         QLineEdit* Edit;
         TKeyPressHandler KeyPress;
@@ -192,12 +207,15 @@ private:
     void AddPatientPanel();
     // "Nue&va valoración", the title that follows the name, and the desktop's log-out.
     void AddSessionControls();
-    // What the unsaved-work check compares: every text and choice the user enters.
-    QStringList ScreenState() const;
+    // What the user has entered, read from the fields: the session's entry.
+    TAssessmentEntry EntryOnScreen() const;
     // What is on screen now counts as saved (or opened, or blank).
     void MarkSaved();
     // A new visit of the typed patient (after the questions that find it); false when not saved.
     bool SaveNewVisit(std::optional<TPatient> patient);
+    // A new visit saved on a later day than the one it came from: the screen shows its own date's
+    // age and figures.
+    void ShowSavedVisitAnew(const TVisit& visit);
     // Writes the screen over the stored visit, its date kept; false when not saved.
     bool UpdateStoredVisit(const TStoredVisit& stored);
     // The patient record's part of a calculation: refuses a birth date that is no usable date
@@ -209,6 +227,7 @@ private:
     bool AskBirthDateOfMinor();
 
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<TAssessmentSession> FSession;
     TPatientPanel* FPatientPanel = nullptr;
     // The age field holds what the birth date gave, not what the user typed.
     bool FAgeFromBirthDate = false;
@@ -216,11 +235,7 @@ private:
     std::array<TFilteredField, 7> FFilteredFields{};
     // The field whose key the filter judges now (none when a handler is called directly).
     QLineEdit* FKeyField = nullptr;
-    bool FResultsCurrent = false;
     bool FCentred = false;
-    std::optional<TStoredVisit> FStoredVisit;
-    // The screen as last saved, opened or cleared.
-    QStringList FSavedState;
     // The register window is declared after the session it shows, so it goes first.
     std::unique_ptr<TRegisterSession> FRegisterSession;
     std::unique_ptr<TRegisterWindow> FRegisterWindow;
@@ -228,3 +243,7 @@ private:
 
 // The main window, set by main().
 extern TForm1* Form1;
+
+// The assessment on screen as a new visit at `moment`, as the session makes it: the age and a
+// child's figures on that moment's date, the results computed again at full precision.
+TVisit VisitFromWindow(const TForm1& form, const QDateTime& moment);

@@ -9,26 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-std::chrono::year_month_day Ymd(const QDate& date)
-{
-    return std::chrono::year_month_day{std::chrono::year(date.year()), std::chrono::month(unsigned(date.month())),
-                                       std::chrono::day(unsigned(date.day()))};
-}
-
-}  // namespace
-
 QString CapitalisedClass(QString text)
 {
     if (!text.isEmpty())
         text[0] = text[0].toUpper();
     return text;
-}
-
-int AgeDaysOn(const QDate& birth, const QDate& date)
-{
-    return AgeInDays(Ymd(birth), Ymd(date));
 }
 
 std::vector<TGrowthCurve> GrowthCurves(bool female, double fromMonths, double toMonths)

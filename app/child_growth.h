@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PRGrowthChart.h"
+#include "patient_dates.h"
 
 #include <QDate>
 #include <QList>
@@ -24,9 +25,6 @@ struct TChildGrowth {
 // A BMI class as lists and tables show it: WHO names the children's classes in lower case
 // ("sobrepeso"), shown they begin with a capital as the adult ones do ("Sobrepeso").
 QString CapitalisedClass(QString text);
-
-// The days from the birth date to the date; negative before birth.
-int AgeDaysOn(const QDate& birth, const QDate& date);
 
 // A patient's progress as BMI-for-age: when the birth date is known and the latest visit falls
 // before 229 months. Nothing otherwise (the adult chart applies). Numbers in `locale`'s way.

@@ -2,37 +2,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QDate kEarliestBirth(1900, 1, 1);
-
-} // namespace
-
-int AgeInYears(const QDate& birth, const QDate& on)
-{
-    int years = on.year() - birth.year();
-    if (on.month() < birth.month() || (on.month() == birth.month() && on.day() < birth.day()))
-        --years;
-    return years;
-}
-
-QDate ParseBirthDate(const QString& text)
-{
-    static const QRegularExpression form(uR"(^\s*(\d{1,2})\s*[/.-]\s*(\d{1,2})\s*[/.-]\s*(\d{4})\s*$)"_s);
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return {};
-    return QDate(match.captured(3).toInt(), match.captured(2).toInt(), match.captured(1).toInt());
-}
-
-QString BirthDateText(const QDate& date)
-{
-    return date.toString(u"dd/MM/yyyy"_s);
-}
 
 TPatientPanel::TPatientPanel(QWidget* parent)
     : QWidget(parent),
@@ -82,22 +53,12 @@ bool TPatientPanel::HasBirthDate() const
 
 std::optional<QDate> TPatientPanel::BirthDate(const QDate& visitDate) const
 {
-    const QDate date = ParseBirthDate(FBirthDate->text());
-    if (!date.isValid() || date < kEarliestBirth || date > visitDate)
-        return std::nullopt;
-    return date;
+    return UsableBirthDate(FBirthDate->text(), visitDate);
 }
 
 QString TPatientPanel::BirthDateProblem(const QDate& visitDate) const
 {
-    if (!HasBirthDate() || BirthDate(visitDate))
-        return {};
-    const QDate date = ParseBirthDate(FBirthDate->text());
-    if (!date.isValid())
-        return u"Fecha de nacimiento: escriba la fecha como dd/mm/aaaa, por ejemplo 25/03/1980, o deje el campo "
-               u"vacío."_s;
-    return u"Fecha de nacimiento: escriba una fecha dd/mm/aaaa desde el %1 hasta el %2, la fecha de la valoración."_s
-        .arg(BirthDateText(kEarliestBirth), BirthDateText(visitDate));
+    return ::BirthDateProblem(FBirthDate->text(), visitDate);
 }
 
 void TPatientPanel::ShowPatient(const TPatient& patient)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PatientRegister.h"
+#include "patient_dates.h"
 
 #include <QDate>
 #include <QString>
@@ -12,17 +13,6 @@
 
 class QLabel;
 class QLineEdit;
-
-// Whole years from `birth` to `on`: the birthday counts from its own day on (29 February from
-// 1 March in years without it).
-int AgeInYears(const QDate& birth, const QDate& on);
-
-// A birth date as typed: day, month and four-digit year separated by "/", "-" or "."; one-digit
-// days and months are taken too ("5/3/1980"). Null when the text is no such date.
-QDate ParseBirthDate(const QString& text);
-
-// The birth date as the window and its messages write it: "05/03/1980".
-QString BirthDateText(const QDate& date);
 
 class TPatientPanel : public QWidget {
     Q_OBJECT

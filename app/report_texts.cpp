@@ -1,6 +1,6 @@
 #include "report_texts.h"
 
-#include "assessment_visit.h"
+#include "patient_dates.h"
 
 #include "ui_assessment_window.h"
 

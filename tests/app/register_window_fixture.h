@@ -4,7 +4,7 @@
 #pragma once
 
 #include "application.h"
-#include "assessment_visit.h"
+#include "patient_dates.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "find_component.h"

@@ -1,7 +1,6 @@
 // The method column of the assessment window: choosing a named equation, its results and the
 // grams that follow them, the remembered choice, refusals framed like the other fields, a visit
 // that keeps and restores its method, and the report's section "Método y medidas".
-#include "assessment_visit.h"
 #include "assessment_window.h"
 #include "dialogs.h"
 #include "method_panel.h"
@@ -244,7 +243,7 @@ TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
     // A new window with the program's method shows the visit as it was chosen and measured.
     ChooseMethod(emDesign);
     TForm1 other;
-    ShowVisitInWindow(other, TPatient{0, u"Ana"_s, true, {}, {}}, visit);
+    other.ShowVisitFields(TPatient{0, u"Ana"_s, true, {}, {}}, visit);
     EXPECT_EQ(other.findChild<QComboBox*>(u"MethodCombo"_s)->currentIndex(), emMifflinStJeor);
     EXPECT_EQ(other.findChild<QLineEdit*>(u"WaistEdit"_s)->text(), u"80"_s);
     EXPECT_EQ(other.findChild<QLabel*>(u"RestingEnergyLabel"_s)->text(), u"1289 kcal/día"_s);

@@ -4,7 +4,7 @@
 #include "assessment_window.h"
 
 #include "application.h"
-#include "assessment_visit.h"
+#include "patient_questions.h"
 #include "dialogs.h"
 #include "method_panel.h"
 #include "patient_panel.h"
@@ -13,6 +13,9 @@
 #include "report_texts.h"
 #include "ui_assessment_window.h"
 #include "visit_differences.h"
+#include "visit_differences.h"
+
+#include "PRDates.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -60,44 +63,46 @@ void TForm1::UpdateTitle()
     setWindowTitle(kProgramName + u" — "_s + (name.isEmpty() ? u"nueva valoración"_s : name));
 }
 
-QStringList TForm1::ScreenState() const
+TAssessmentEntry TForm1::EntryOnScreen() const
 {
-    QStringList state;
-    for (const QLineEdit* edit : {ui->Edit1, FPatientPanel->BirthDateEdit(), FPatientPanel->RecordNumberEdit(),
-                                  ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit8, ui->Edit5, ui->Edit6, ui->Edit7})
-        state << edit->text();
-    QString choices;
-    for (const QRadioButton* choice : {ui->RadioButton1, ui->RadioButton2, ui->RadioButton3, ui->RadioButton4,
-                                       ui->RadioButton5, ui->RadioButton6, ui->RadioButton7, ui->RadioButton8,
-                                       ui->RadioButton9})
-        choices += choice->isChecked() ? u'1' : u'0';
-    state << choices << ui->Memo1->toPlainText();
-    // The method column: its fields and its choices.
-    for (const QLineEdit* edit : FMethodPanel->findChildren<QLineEdit*>())
-        state << edit->text();
-    for (const QComboBox* box : FMethodPanel->findChildren<QComboBox*>())
-        state << QString::number(box->currentIndex());
-    return state;
+    TAssessmentEntry entry;
+    entry.Patient.Name = ui->Edit1->text();
+    if (FPatientPanel) {
+        entry.Patient.BirthDate = FPatientPanel->BirthDateEdit()->text();
+        entry.Patient.RecordNumber = FPatientPanel->RecordNumberEdit()->text();
+    }
+    entry.Input = ReadAssessmentInput();
+    entry.Split = ReadMacroSplit();
+    if (FMethodPanel) {
+        entry.Choice = FMethodPanel->ReadChoice();
+        entry.Position = FMethodPanel->MeasuredPosition();
+    }
+    entry.Notes = ui->Memo1->toPlainText();
+    return entry;
+}
+
+TAssessmentSession& TForm1::Session() const
+{
+    FSession->SetEntry(EntryOnScreen());
+    return *FSession;
 }
 
 void TForm1::MarkSaved()
 {
-    FSavedState = ScreenState();
+    Session().MarkSaved();
 }
 
 bool TForm1::HasUnsavedChanges() const
 {
-    return ScreenState() != FSavedState;
+    return Session().HasUnsavedChanges();
 }
 
 bool TForm1::ConfirmUnsavedWork()
 {
     if (!HasUnsavedChanges())
         return true;
-    const QString name = ui->Edit1->text().simplified();
-    const QString question = name.isEmpty() ? u"La valoración en pantalla no está guardada."_s
-                                             : u"La valoración de «%1» no está guardada."_s.arg(name);
-    const int answer = Dialogs().AskChoice(this, question, {u"&Guardar"_s, u"&Descartar"_s, u"Cancelar"_s}, 0);
+    const int answer = Dialogs().AskChoice(this, Session().UnsavedWorkQuestion(),
+                                           {u"&Guardar"_s, u"&Descartar"_s, u"Cancelar"_s}, 0);
     if (answer == 1)
         return true;
     if (answer != 0)
@@ -121,9 +126,9 @@ void TForm1::ClearAssessment()
     FormCreate();
     ui->Memo1->clear();
     ui->Shape1->hide();
-    FStoredVisit.reset();
+    FSession->ForgetStoredVisit();
     AgeFromBirthDate();
-    MarkSaved();
+    FSession->Clear(EntryOnScreen());
     UpdateTitle();
     ui->Edit1->setFocus(Qt::OtherFocusReason);
 }
@@ -136,8 +141,8 @@ void TForm1::ShowVisit(const TPatient& chosenPatient, const TVisit& chosenVisit)
     const TVisit visit = chosenVisit;
     if (!ConfirmUnsavedWork())
         return;
-    FStoredVisit = TStoredVisit{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
-    ShowVisitInWindow(*this, patient, visit);
+    FSession->Opened(patient, visit);
+    ShowVisitFields(patient, visit);
     MarkSaved();
     raise();
     activateWindow();
@@ -158,35 +163,39 @@ bool TForm1::SaveVisit()
 {
     if (!CalculateCurrent() || !ConfirmSplitTotal())
         return false;
-    const QString name = ui->Edit1->text().trimmed();
-    if (name.isEmpty()) {
+    TAssessmentSession& session = Session();
+    // A stored visit deleted from the register meanwhile: what is on screen becomes a visit of its own.
+    std::optional<TPatient> patient;
+    bool storedStillThere = true;
+    if (const TStoredVisitRef* stored = session.StoredVisit(); stored && !ui->Edit1->text().trimmed().isEmpty()) {
+        TPatientRegister& reg = FRegisterSession->Register();
+        patient = reg.Patient(stored->PatientId);
+        storedStillThere = patient && reg.Visit(stored->VisitId);
+    }
+    switch (session.PlanSave(storedStillThere)) {
+    case TSaveStep::NeedName:
         Dialogs().ShowMessage(this, u"Escriba el nombre del paciente para guardar la visita."_s);
         ui->Edit1->setFocus(Qt::OtherFocusReason);
         return false;
-    }
-    const TStoredVisit* stored = StoredVisit();
-    if (!stored)
+    case TSaveStep::NewVisit:
+        if (!storedStillThere)
+            session.ForgetStoredVisit();
         return SaveNewVisit(std::nullopt);
-
-    TPatientRegister& reg = FRegisterSession->Register();
-    std::optional<TPatient> patient = reg.Patient(stored->PatientId);
-    if (!patient || !reg.Visit(stored->VisitId)) {
-        // Deleted from the register meanwhile: what is on screen becomes a visit of its own.
-        FStoredVisit.reset();
-        return SaveNewVisit(std::nullopt);
-    }
-    if (!HasUnsavedChanges()) {
+    case TSaveStep::AlreadySaved:
         Dialogs().ShowMessage(this, u"Esta visita ya está guardada en el registro: %1, %2. No se añadió otra."_s.arg(
-                                        patient->Name, SpanishDateText(stored->Moment)));
+                                        patient->Name, SpanishDateText(session.StoredVisit()->Moment)));
         return true;
+    case TSaveStep::AskUpdateOrNew:
+        break;
     }
+    const QDateTime opened = session.StoredVisit()->Moment;
     const int answer = Dialogs().AskChoice(
         this,
         u"La visita de «%1» del %2 ha cambiado.\n¿Actualizar esa visita (conserva su fecha) o guardar una visita "
-        u"nueva con la fecha de ahora?"_s.arg(patient->Name, SpanishDateText(stored->Moment)),
+        u"nueva con la fecha de ahora?"_s.arg(patient->Name, SpanishDateText(opened)),
         {u"&Actualizar la visita"_s, u"Visita &nueva"_s, u"Cancelar"_s}, 2);
     if (answer == 0)
-        return UpdateStoredVisit(*stored);
+        return UpdateStoredVisit(*session.StoredVisit());
     if (answer == 1)
         return SaveNewVisit(patient);
     return false;
@@ -198,11 +207,8 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
     std::optional<TPatient> patient = reg.Patient(stored.PatientId);
     if (!patient)
         return false;
-    TVisit visit = VisitFromWindow(*this, stored.Moment);
-    visit.Id = stored.VisitId;
-    visit.PatientId = stored.PatientId;
-    visit.Saved = stored.Saved;
-    if (!UpdatePatientRecord(reg, *patient, *this))
+    TVisit visit = Session().UpdatedVisit(CaloriesSuffix(CorrectedTexts()));
+    if (!UpdatePatientRecord(this, reg, *patient, *FSession))
         return false;
     for (;;) {
         try {
@@ -222,8 +228,8 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
                 continue;
             }
             if (answer == 1) {
-                FStoredVisit->Saved = changed.Current.Saved;
-                ShowVisitInWindow(*this, *patient, changed.Current);
+                FSession->Opened(*patient, changed.Current);
+                ShowVisitFields(*patient, changed.Current);
                 MarkSaved();
                 FRegisterSession->NotifyVisitsChanged(patient->Id);
                 return true;
@@ -231,8 +237,8 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
             return false;
         }
     }
-    FStoredVisit->Saved = visit.Saved;
-    MarkSaved();
+    FSession->SetStoredVersion(visit.Saved);
+    FSession->MarkSaved();
     FRegisterSession->NotifyVisitsChanged(patient->Id);
     Dialogs().ShowMessage(this, u"Visita actualizada en el registro: %1, %2."_s.arg(patient->Name,
                                                                                    SpanishDateText(visit.Moment)));
@@ -241,24 +247,48 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
 
 bool TForm1::SaveNewVisit(std::optional<TPatient> patient)
 {
-    TVisit visit = VisitFromWindow(*this, MomentOf(Now()));
+    const QDateTime moment = MomentOf(Now());
+    TAssessmentSession& session = Session();
+    const bool ageMayBeOutOfDate = session.TypedAgeMayBeOutOfDate(moment);
+    const QDate earlierDate = session.VisitDate();
+    TVisit visit = session.NewVisit(moment, CaloriesSuffix(CorrectedTexts()));
     TPatientRegister& reg = FRegisterSession->Register();
     if (!patient)
-        patient = PatientForVisit(this, reg, TypedPatient(*this, visit.Female));
+        patient = PatientForVisit(this, reg, session.TypedPatient(visit.Female));
     if (!patient)
         return false;
     if (patient->Id == 0) {
         reg.AddPatientWithVisit(*patient, visit);
     } else {
-        if (!UpdatePatientRecord(reg, *patient, *this))
+        if (!UpdatePatientRecord(this, reg, *patient, session))
             return false;
         visit.PatientId = patient->Id;
         reg.AddVisit(visit);
     }
-    MarkSaved();
-    FStoredVisit = TStoredVisit{patient->Id, visit.Id, visit.Moment, patient->Name, visit.Saved};
+    session.Saved(*patient, visit);
+    if (earlierDate != moment.date())
+        ShowSavedVisitAnew(visit);
     FRegisterSession->NotifyVisitsChanged(patient->Id);
-    Dialogs().ShowMessage(this, u"Visita guardada en el registro: %1, %2."_s.arg(patient->Name,
-                                                                                SpanishDateText(visit.Moment)));
+    QString message = u"Visita guardada en el registro: %1, %2."_s.arg(patient->Name, SpanishDateText(visit.Moment));
+    if (ageMayBeOutOfDate)
+        message += u"\nLa edad escrita, %1, es la de la visita del %2: sin fecha de nacimiento no se puede poner al "
+                   u"día. Revísela."_s.arg(visit.Age).arg(SpanishDate(earlierDate));
+    Dialogs().ShowMessage(this, message);
     return true;
+}
+
+void TForm1::ShowSavedVisitAnew(const TVisit& visit)
+{
+    // The visit was assessed on its own date, a later one than the visit it came from: the age
+    // and a child's figures on screen follow it, so the screen, the register and the report agree.
+    if (FSession->BirthDate()) {
+        FAgeFromBirthDate = true;
+        AgeFromBirthDate();
+    }
+    TAssessmentInput input = ReadAssessmentInput();
+    input.Age = visit.Age;
+    const TMethodChoice choice = VisitMethodChoice(visit);
+    if (MethodRefusal(input, choice, ChildOnScreen()).empty())
+        ShowMethodAssessment(AssessWithMethod(input, ReadMacroSplit(), choice, ChildOnScreen()));
+    FSession->MarkSaved();
 }

@@ -1,0 +1,180 @@
+// "&Crear PDF" of the report window: the save dialog answered through the seam, the name it
+// proposes, replacing a file, and saves that fail or are cancelled.
+#include "report_window_fixture.h"
+
+namespace {
+
+TEST_F(ReportWindow, CancelledDialogWritesNothing)
+{
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    SaveAnswer.reset();
+    Click(PartsOf(report).Button1);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_EQ(PartsOf(report).PReport1->Doc(), nullptr) << "no job was started";
+}
+
+TEST_F(ReportWindow, ReplacingAFileAsksFirst)
+{
+    const fs::path target = Folder / "Ana.pdf";
+    std::ofstream(target, std::ios::binary) << "earlier report";
+    In("Edit1")->setText(u"Ana"_s);
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+
+    // "No": the dialog comes again with the same name; cancelling it leaves the old file whole.
+    SaveAnswers = {PathIn("Ana.pdf")};
+    ReplaceAnswer = false;
+    Click(PartsOf(report).Button1);
+    ASSERT_EQ(Questions.size(), 1u);
+    EXPECT_TRUE(Questions[0].contains(u"«Ana.pdf»"_s)) << Questions[0].toStdString();
+    EXPECT_TRUE(Questions[0].contains(u"¿Desea reemplazarlo?"_s)) << Questions[0].toStdString();
+    EXPECT_EQ(ProposedNames, (std::vector<QString>{u"Ana 2015-10-07.pdf"_s, PathIn("Ana.pdf")}));
+    EXPECT_EQ(ReadBytes(target), "earlier report");
+    EXPECT_TRUE(report->SavedPath().isEmpty());
+    EXPECT_TRUE(Errors.empty());
+
+    // "Sí": replaced.
+    ReplaceAnswer = true;
+    Save(report, "Ana.pdf");
+    EXPECT_EQ(Questions.size(), 2u);
+    EXPECT_TRUE(Errors.empty());
+    EXPECT_EQ(InfoField(ReadBack(target).Info, "Pages"), "1");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Ana.pdf"});
+}
+
+// A file the user may write is saved in a folder that takes no new files; one the user may not
+// write is refused in Spanish and stays as it was.
+TEST_F(ReportWindow, ReadOnlyFolderStillTakesAWritableFile)
+{
+    const fs::path target = Folder / "kept.pdf";
+    TForm2* report = OpenReportOverAnEarlierFile(target);
+    ASSERT_NE(report, nullptr);
+    {
+        ReadOnlyPath readOnly(Folder);
+        if (!readOnly.Usable())
+            GTEST_SKIP() << "cannot make a folder read-only for this user";
+        Save(report, "kept.pdf");
+        EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+        EXPECT_EQ(report->SavedPath(), PathIn("kept.pdf"));
+
+        const std::string earlier = ReadBytes(target);
+        ReadOnlyPath readOnlyFile(target);
+        Save(report, "kept.pdf");
+        ASSERT_EQ(Errors.size(), 1u);
+        ExpectSaveFailure(Errors[0], "kept.pdf", u"no tiene permiso"_s);
+        EXPECT_EQ(ReadBytes(target), earlier);
+    }
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
+    EXPECT_TRUE(report->isVisible());
+    ReadBack(target);
+}
+
+// A write that fails half-way, the way a full disk fails (here a limit on the size of files), is
+// told with its reason rather than "Unknown error", and an earlier file stays whole, also when it
+// is written in place.
+TEST_F(ReportWindow, AFailedWriteIsToldAndKeepsTheEarlierFile)
+{
+    const fs::path target = Folder / "kept.pdf";
+    TForm2* report = OpenReportOverAnEarlierFile(target);
+    ASSERT_NE(report, nullptr);
+    {
+        FileSizeLimit limit(1000);
+        Save(report, "kept.pdf");
+        ReadOnlyPath readOnly(Folder);
+        if (readOnly.Usable())
+            Save(report, "kept.pdf");
+    }
+    ASSERT_FALSE(Errors.empty());
+    for (const QString& error : Errors)
+        ExpectSaveFailure(error, "kept.pdf", u"File too large"_s);
+    EXPECT_EQ(ReadBytes(target), "earlier report");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"kept.pdf"});
+    EXPECT_TRUE(report->SavedPath().isEmpty());
+}
+
+TEST(ReportFileName, ProposedFromThePatientsName)
+{
+    const QString longName = QString(10000, u'a');
+    const QString eñes = QString(200, u'ñ'); // two bytes each
+    struct Case {
+        QString Name;
+        QString Proposed;
+    };
+    const Case cases[] = {
+        {u"Ana"_s, u"Ana.pdf"_s},
+        {u""_s, u"Reporte.pdf"_s},
+        {u"   "_s, u"Reporte.pdf"_s},
+        {u"  Ana López "_s, u"Ana López.pdf"_s},
+        {u"a/b\\c:d*e?f\"g<h>i|j"_s, u"a_b_c_d_e_f_g_h_i_j.pdf"_s},
+        {u"Ana\tLópez\n"_s, u"Ana_López.pdf"_s},
+        {u".oculto"_s, u"oculto.pdf"_s},
+        {u"..."_s, u"Reporte.pdf"_s},
+        {longName, QString(251, u'a') + u".pdf"_s},
+        {eñes, QString(125, u'ñ') + u".pdf"_s},
+        {QString(250, u'a') + u"😀"_s, QString(250, u'a') + u".pdf"_s}, // never half a character
+    };
+    for (const Case& c : cases) {
+        const QString proposed = ProposedReportFileName(c.Name);
+        EXPECT_EQ(proposed, c.Proposed) << c.Name.left(40).toStdString();
+        EXPECT_LE(proposed.toUtf8().size(), 255);
+    }
+    // With the visit's day, which a long name leaves room for.
+    const TDateTime visit = 46371.3988425926; // 15 December 2026, 9:34
+    EXPECT_EQ(ProposedReportFileName(u"Ana"_s, visit), u"Ana 2026-12-15.pdf"_s);
+    EXPECT_EQ(ProposedReportFileName(u""_s, visit), u"Reporte 2026-12-15.pdf"_s);
+    EXPECT_EQ(ProposedReportFileName(longName, visit), QString(240, u'a') + u" 2026-12-15.pdf"_s);
+}
+
+TEST(SaveDialog, OffersPdfFilesAndStartsInTheFolderUsedLast)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(u"Orvanta"_s, u"Orvanta"_s).clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const auto startsIn = [](const QString& folder) {
+        const std::unique_ptr<QFileDialog> dialog = MakeSaveFileDialog(nullptr, u"Ana.pdf"_s, u"pdf"_s);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{u"Documentos PDF (*.pdf)"_s});
+        EXPECT_EQ(dialog->defaultSuffix(), u"pdf"_s);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder).absolutePath());
+        EXPECT_EQ(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Ana.pdf"_s);
+    };
+    startsIn(first);
+    const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "save_dialog_folder";
+    fs::create_directories(folder);
+    RememberSaveFolder(QString::fromStdString((folder / "Ana.pdf").string()));
+    startsIn(QString::fromStdString(folder.string()));
+    fs::remove_all(folder); // a folder that is gone: the first one again
+    startsIn(first);
+    QSettings(u"Orvanta"_s, u"Orvanta"_s).clear();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST(SaveFailure, ToldInTheUsersTerms)
+{
+    const fs::path folder = fs::path(ORVANTA_TEST_TMP) / "save_failure";
+    fs::create_directories(folder / "carpeta.pdf");
+    const QString inFolder = QString::fromStdString((folder / "x.pdf").string());
+    struct Case {
+        QString Path;
+        int Error;
+        QString Says;
+    };
+    const Case cases[] = {
+        {inFolder, QFileDevice::ResourceError, u"el disco está lleno"_s},
+        {u"/nonexistent-dir/x.pdf"_s, QFileDevice::OpenError, u"la carpeta «/nonexistent-dir» no existe"_s},
+        {QString::fromStdString((folder / "carpeta.pdf").string()), QFileDevice::OpenError,
+         u"ya hay una carpeta con ese nombre"_s},
+        {inFolder, QFileDevice::WriteError, u"El sistema respondió: Unable to write"_s},
+    };
+    for (const Case& c : cases) {
+        const QString text = SaveFailureText(c.Path, c.Error, u"Unable to write"_s);
+        EXPECT_TRUE(text.startsWith(u"No se pudo guardar «"_s + c.Path + u"»"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.Says)) << text.toStdString();
+    }
+}
+
+}  // namespace

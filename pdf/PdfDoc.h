@@ -6,6 +6,7 @@
 #include "PdfCatalog.h"
 #include "PdfFallbackFonts.h"
 #include "PdfFont.h"
+#include "PdfObjectOwner.h"
 #include "PdfOutlines.h"
 #include "PdfTypes.h"
 #include "PdfXref.h"
@@ -24,7 +25,7 @@ void _Pages_AddKids(TPdfDictionary* AParent, TPdfDictionary* AKid);
 // The sub-dictionary AName ("Font", "XObject") of the page's Resources; made when missing.
 TPdfDictionary* _Page_GetResources(TPdfDictionary* APage, std::string_view AName);
 
-class TPdfDoc {
+class TPdfDoc : public TPdfObjectOwner {
 public:
     TPdfDoc();
     TPdfDoc(const TPdfDoc&) = delete;
@@ -78,8 +79,6 @@ public:
     TPdfInfo* GetInfo();
     TPdfCatalog* GetRoot() const;
     TPdfOutlineRoot* GetOutlineRoot() const;
-    // The object manager of the open document (none while no document is open).
-    TPdfXref* GetXref() const noexcept { return FXref.get(); }
     TPdfTrailer* GetTrailer() const noexcept { return FTrailer.get(); }
     // The page-tree node that AddPage appends to.
     TPdfDictionary* CurrentPages() const noexcept { return FCurrentPages; }
@@ -107,15 +106,6 @@ public:
     // document takes it over) in the registry under AName, unless it already carries a Name.
     void RegisterXObject(TPdfXObject* AObject, const std::string& AName);
     void RegisterXObject(std::unique_ptr<TPdfXObject> AObject, const std::string& AName);
-
-    // Hands an outline wrapper to the document, which frees it with the document.
-    template <class T>
-    T* AddObjectWrapper(std::unique_ptr<T> AWrapper)
-    {
-        T* added = AWrapper.get();
-        FObjectList.push_back(std::move(AWrapper));
-        return added;
-    }
 
     TPdfCompressionMethod CompressionMethod() const noexcept { return FCompressionMethod; }
     // Applies to the pages added afterwards.
@@ -158,12 +148,10 @@ private:
     std::unique_ptr<TPdfCanvas> FCanvas;
     std::unique_ptr<TPdfHeader> FHeader;
     std::unique_ptr<TPdfTrailer> FTrailer;
-    std::unique_ptr<TPdfXref> FXref;
     TPdfInfo* FInfo = nullptr;
     bool FHasDoc = false;
     std::vector<std::unique_ptr<TPdfFont>> FFontList;
     std::vector<std::unique_ptr<TPdfFallbackFont>> FFallbackFonts;
-    std::vector<std::unique_ptr<TPdfDictionaryWrapper>> FObjectList;
     TPdfOutlineRoot* FOutlineRoot = nullptr;
     std::unique_ptr<TPdfArray> FXObjectList;
     // The XObjects of FXObjectList by their names: a document with thousands of pictures must

@@ -1,7 +1,7 @@
 // Destinations, the outline tree and the catalog's open action built from a destination.
 #include "PdfOutlines.h"
 
-#include "PdfDoc.h"
+#include "PdfObjectOwner.h"
 
 #include <vector>
 
@@ -29,7 +29,7 @@ const char* PdfDestinationTypeName(TPdfDestinationType value)
 // ---------------------------------------------------------------------------------------------
 // TPdfDestination
 
-TPdfDestination::TPdfDestination(TPdfDoc* ADoc, TPdfDictionary* APage, TPdfDestinationType AType)
+TPdfDestination::TPdfDestination(TPdfObjectOwner* ADoc, TPdfDictionary* APage, TPdfDestinationType AType)
     : FDoc(ADoc), FType(AType)
 {
     SetPage(APage);
@@ -115,7 +115,7 @@ void TPdfCatalog::SaveOpenAction()
 
 TPdfOutlineEntry::~TPdfOutlineEntry() = default;
 
-void TPdfOutlineEntry::CreateData(TPdfDoc* ADoc)
+void TPdfOutlineEntry::CreateData(TPdfObjectOwner* ADoc)
 {
     TPdfXref* xref = ADoc ? ADoc->GetXref() : nullptr;
     if (!xref)
@@ -215,7 +215,7 @@ void TPdfOutlineEntry::SaveKeys()
 // ---------------------------------------------------------------------------------------------
 // TPdfOutlineRoot
 
-TPdfOutlineRoot* TPdfOutlineRoot::CreateRoot(TPdfDoc* ADoc)
+TPdfOutlineRoot* TPdfOutlineRoot::CreateRoot(TPdfObjectOwner* ADoc)
 {
     auto root = std::make_unique<TPdfOutlineRoot>(TCreateKey{});
     root->FCount = 0;

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class TPdfDoc;
+class TPdfObjectOwner;
 
 enum TPdfDestinationType { dtXYZ, dtFit, dtFitH, dtFitV, dtFitR, dtFitB, dtFitBH, dtFitBV };
 
@@ -20,7 +20,7 @@ const char* PdfDestinationTypeName(TPdfDestinationType value);
 // A target page and a view of it. Coordinates below -100 are written as null ("keep as is").
 class TPdfDestination {
 public:
-    TPdfDestination(TPdfDoc* ADoc, TPdfDictionary* APage, TPdfDestinationType AType = dtXYZ);
+    TPdfDestination(TPdfObjectOwner* ADoc, TPdfDictionary* APage, TPdfDestinationType AType = dtXYZ);
     TPdfDestination(const TPdfDestination&) = delete;
     TPdfDestination& operator=(const TPdfDestination&) = delete;
     virtual ~TPdfDestination();
@@ -32,7 +32,7 @@ public:
     // negative zoom is set to 0 here first.
     std::unique_ptr<TPdfArray> GetValue();
 
-    TPdfDoc* Doc() const noexcept { return FDoc; }
+    TPdfObjectOwner* Doc() const noexcept { return FDoc; }
     // In a streamed document the page may be written and freed before the destination is: only
     // its number, taken here, is used then.
     TPdfDictionary* Page() const noexcept { return FPage; }
@@ -54,7 +54,7 @@ public:
     void SetReference(std::unique_ptr<TPdfPersistent> Value) noexcept { FReference = std::move(Value); }
 
 private:
-    TPdfDoc* FDoc;
+    TPdfObjectOwner* FDoc;
     TPdfDictionary* FPage;
     int FPageNumber = 0;
     TPdfDestinationType FType;
@@ -89,7 +89,7 @@ public:
     void SetPrev(TPdfOutlineEntry* Value) noexcept { FPrev = Value; }
     void SetFirst(TPdfOutlineEntry* Value) noexcept { FFirst = Value; }
     void SetLast(TPdfOutlineEntry* Value) noexcept { FLast = Value; }
-    TPdfDoc* Doc() const noexcept { return FDoc; }
+    TPdfObjectOwner* Doc() const noexcept { return FDoc; }
     // Not owned; the caller keeps the destination alive until the document is saved.
     TPdfDestination* Dest() const noexcept { return FDest; }
     void SetDest(TPdfDestination* Value) noexcept { FDest = Value; }
@@ -119,7 +119,7 @@ public:
 
 protected:
     // A new dictionary on the document's object manager, registered and wrapped.
-    void CreateData(TPdfDoc* ADoc);
+    void CreateData(TPdfObjectOwner* ADoc);
     std::int32_t SavedCount() const noexcept { return FOpened ? FCount : -FCount; }
     // The keys of this entry alone: Count, Title, Dest and the links.
     void SaveKeys();
@@ -133,7 +133,7 @@ protected:
     TPdfOutlineEntry* FFirst = nullptr;
     TPdfOutlineEntry* FLast = nullptr;
     TPdfDestination* FDest = nullptr;
-    TPdfDoc* FDoc = nullptr;
+    TPdfObjectOwner* FDoc = nullptr;
     std::string FTitle;
     bool FOpened = false;
     std::int32_t FCount = 0;
@@ -145,7 +145,7 @@ class TPdfOutlineRoot : public TPdfOutlineEntry {
 public:
     // Registers a new outline dictionary on ADoc's object manager (it takes the next object
     // number) and hands the root to ADoc's wrapper list.
-    static TPdfOutlineRoot* CreateRoot(TPdfDoc* ADoc);
+    static TPdfOutlineRoot* CreateRoot(TPdfObjectOwner* ADoc);
 
     void Save() override;
 

@@ -2,13 +2,13 @@
 #pragma once
 
 #include "PRCanvas.h"
+#include "PRErrors.h"
 #include "PdfCatalog.h"
 #include "PdfClock.h"
 #include "PdfDoc.h"
 #include "PdfErrors.h"
 #include "PdfOutlines.h"
 
-#include <QFileDevice>
 #include <QObject>
 #include <QString>
 
@@ -18,32 +18,6 @@
 
 class TPRPage;
 class TPRStreamedFile;
-
-// A file of a print job that could not be written: the message names the file, FileError says
-// what the file system answered (ResourceError for a full disk).
-class EFileError : public EError {
-public:
-    explicit EFileError(std::string message, QFileDevice::FileError error = QFileDevice::UnspecifiedError)
-        : EError(std::move(message)), FFileError(error)
-    {
-    }
-    QFileDevice::FileError FileError() const noexcept { return FFileError; }
-
-private:
-    QFileDevice::FileError FFileError;
-};
-
-// The file of a print job could not be created.
-class EFCreateError : public EFileError {
-public:
-    using EFileError::EFileError;
-};
-
-// The file of a print job was created but could not be written or put in place.
-class EWriteError : public EFileError {
-public:
-    using EFileError::EFileError;
-};
 
 // Wraps an outline entry of the document of a running print job.
 class TPROutlineEntry : public TPdfPersistent {

@@ -1,6 +1,6 @@
 #include "PRStreamedFile.h"
 
-#include "PRReport.h"
+#include "PRErrors.h"
 
 #include <QDir>
 #include <QFileInfo>

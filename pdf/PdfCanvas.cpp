@@ -1,5 +1,6 @@
-// The page canvas: operators, text state, font selection and page size. Measuring and the
-// composite text operations are in PdfTextLayout.cpp.
+// The page canvas: its page and size, the output, the path and colour operators and XObject
+// placement. The text operators are in PdfCanvasText.cpp, measuring in PdfCanvasAttribute.cpp
+// and the composite text operations in PdfTextLayout.cpp.
 #include "PdfCanvas.h"
 
 #include "PdfDoc.h"
@@ -18,12 +19,6 @@ constexpr const char* kWordSpaceKey = "_Word_Space";
 constexpr const char* kCharSpaceKey = "_Char_Space";
 constexpr const char* kHScalingKey = "_HScalling";
 constexpr const char* kLeadingKey = "_Leading";
-
-void AppendReal(std::string& line, float value)
-{
-    line += _FloatToStrR(value);
-    line.push_back(' ');
-}
 
 // The three channels of a colour as GetColorStr writes them, appended to the operator buffer.
 void AppendColor(std::string& line, TPdfColor color)
@@ -47,51 +42,6 @@ float SavedReal(const TPdfDictionary& page, const char* key)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TPdfCanvasAttribute: range-checked setters
-
-// NaN passes every comparison and an infinity has no written form: neither is a value.
-void TPdfCanvasAttribute::SetWordSpace(float Value)
-{
-    if (!std::isfinite(Value) || Value < 0)
-        throw EPdfInvalidValue("SetWordSpace --invalid word space");
-    FWordSpace = Value;
-}
-
-void TPdfCanvasAttribute::SetCharSpace(float Value)
-{
-    if (!std::isfinite(Value) || Value < -30 || Value > 300)
-        throw EPdfInvalidValue("SetCharSpace --invalid char space");
-    FCharSpace = Value;
-}
-
-void TPdfCanvasAttribute::SetFontSize(float Value)
-{
-    if (!std::isfinite(Value) || Value < 0 || Value > 300)
-        throw EPdfInvalidValue("SetFontSize --invalid font size");
-    FFontSize = Value;
-}
-
-void TPdfCanvasAttribute::SetHorizontalScaling(std::uint16_t Value)
-{
-    if (Value < 10 || Value > 300)
-        throw EPdfInvalidValue("SetHorizontalScaling --invalid horizontal scaling");
-    FHorizontalScaling = Value;
-}
-
-void TPdfCanvasAttribute::SetLeading(float Value)
-{
-    if (!std::isfinite(Value) || Value < 0 || Value > 300)
-        throw EPdfInvalidValue("SetLeading --invalid leading");
-    FLeading = Value;
-}
-
-void TPdfCanvasAttribute::SelectFont(TPdfFont* AFont)
-{
-    FFont = AFont;
-    FType1Font = dynamic_cast<const TPdfType1Font*>(AFont);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TPdfCanvas: life and page
@@ -228,18 +178,6 @@ bool TPdfCanvas::Writing() const noexcept
     return FContents && !FIsVirtual;
 }
 
-template <class AppendOperands>
-void TPdfCanvas::EmitOperator(std::string_view Keyword, AppendOperands&& Append)
-{
-    if (!Writing())
-        return;
-    FLine.clear();
-    Append(FLine);
-    FLine += Keyword;
-    FLine.push_back('\n');
-    WriteString(FLine);
-}
-
 void TPdfCanvas::EmitOperator(std::string_view Keyword, std::initializer_list<float> Operands)
 {
     EmitOperator(Keyword, [Operands](std::string& line) {
@@ -280,40 +218,6 @@ void TPdfCanvas::SetDash(std::initializer_list<float> Pattern, float Phase)
     });
 }
 
-void TPdfCanvas::SetFontAndSize(std::string_view FontName, float Size)
-{
-    EmitOperator("Tf", [FontName, Size](std::string& line) {
-        line += FontName;
-        line.push_back(' ');
-        AppendReal(line, Size);
-    });
-}
-
-void TPdfCanvas::AppendFontSelection(std::string_view ResourceName, float Size)
-{
-    FLine.push_back('/');
-    FLine += ResourceName;
-    FLine.push_back(' ');
-    AppendReal(FLine, Size);
-    FLine += "Tf\n";
-}
-
-void TPdfCanvas::ShowText(std::string_view S)
-{
-    if (!Writing())
-        return;
-    // Tabs are gaps to their stops, not glyphs: such a line is written piece by piece too.
-    if (FAttr->FType1Font && (!_IsWinAnsiText(S) || S.find('\t') != std::string_view::npos)) {
-        ShowTextWithFallback(S);
-        return;
-    }
-    EmitOperator("Tj", [S](std::string& line) {
-        line.push_back('(');
-        _AppendEscapedText(S, line);
-        line += ") ";
-    });
-}
-
 void TPdfCanvas::ExecuteXObject(std::string_view XObject)
 {
     EmitOperator("Do", [XObject](std::string& line) {
@@ -345,62 +249,6 @@ void TPdfCanvas::SetRGBStrokeColor(TPdfColor Value)
         AppendColor(line, Value);
         line.push_back(' ');
     });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Text state
-
-// The spacing setters write only on a change, and only once the attribute has taken the value,
-// so the content stream and the attribute always agree.
-void TPdfCanvas::SetCharSpace(float CharSpace)
-{
-    if (CharSpace == FAttr->FCharSpace)
-        return;
-    FAttr->SetCharSpace(CharSpace);
-    EmitOperator("Tc", {CharSpace});
-}
-
-void TPdfCanvas::SetWordSpace(float WordSpace)
-{
-    if (WordSpace == FAttr->FWordSpace)
-        return;
-    FAttr->SetWordSpace(WordSpace);
-    EmitOperator("Tw", {WordSpace});
-}
-
-void TPdfCanvas::SetLeading(float Leading)
-{
-    if (Leading == FAttr->FLeading)
-        return;
-    FAttr->SetLeading(Leading);
-    EmitOperator("TL", {Leading});
-}
-
-void TPdfCanvas::SetFont(const std::string& AName, float ASize)
-{
-    // A size out of range is refused only after its operator (see below); one that is not a
-    // number at all could only be written as something it is not, so nothing is written.
-    if (!std::isfinite(ASize))
-        throw EPdfInvalidValue("SetFontSize --invalid font size");
-    TPdfFont* font = GetDoc()->GetFont(AName);
-    if (font == FAttr->FFont && ASize == FAttr->FFontSize)
-        return;
-    TPdfDictionary* page = GetPage();
-    const TPdfName* resourceName = font->Data() ? font->Data()->PdfNameByName("Name") : nullptr;
-    if (!resourceName)
-        throw EPdfInvalidOperation("SetFont --the font has no resource name.");
-    TPdfDictionary* fonts = _Page_GetResources(page, "Font");
-    if (!fonts->ValueByName(resourceName->Value()))
-        fonts->AddItem(resourceName->Value(), font->Data());
-    EmitOperator("Tf", [&](std::string& line) {
-        line.push_back('/');
-        line += resourceName->Value();
-        line.push_back(' ');
-        AppendReal(line, ASize);
-    });
-    FAttr->SelectFont(font);
-    // Checked only now: a refused size leaves the operator written and the font switched.
-    FAttr->SetFontSize(ASize);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,63 +33,6 @@ constexpr int kIntervals = 5;
 
 constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
 
-// A number with at most `decimals` decimals, without trailing zeros.
-QString FormatNumber(const QLocale& locale, double value, int decimals)
-{
-    QString text = locale.toString(value, 'f', decimals);
-    if (decimals > 0 && text.contains(locale.decimalPoint())) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(locale.decimalPoint()))
-            text.chop(locale.decimalPoint().size());
-    }
-    return text;
-}
-
-} // namespace
-
-double RoundStep(double min, double max, int intervals)
-{
-    double magnitude = std::pow(10.0, std::floor(std::log10((max - min) / intervals)));
-    double step = magnitude;
-    for (int tries = 0; tries < 4; ++tries, magnitude *= 10) {
-        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
-            step = factor * magnitude;
-            if (std::floor(min / step) * step + step * intervals >= max)
-                return step;
-        }
-    }
-    return step;
-}
-
-namespace {
-
-// A value axis from Lo to Lo + kIntervals * Step with a round step (1, 2, 2.5 or 5 times a
-// power of ten) that covers [min, max].
-struct TAxis {
-    double Lo = 0;
-    double Step = 1;
-    int Decimals = 0;
-
-    double Hi() const { return Lo + Step * kIntervals; }
-    double Value(int tick) const { return Lo + Step * tick; }
-};
-
-TAxis NiceAxis(double min, double max)
-{
-    TAxis axis;
-    if (!(max > min)) {
-        min -= 1;
-        max += 1;
-    }
-    axis.Step = RoundStep(min, max, kIntervals);
-    axis.Lo = std::floor(min / axis.Step) * axis.Step;
-    // Enough decimals to write the step (2.5 needs one, 0.25 two).
-    for (double scaled = axis.Step; axis.Decimals < 3 && std::abs(scaled - std::round(scaled)) > 1e-9; scaled *= 10)
-        ++axis.Decimals;
-    return axis;
-}
-
 // Collects the shapes and texts of a layout, measuring texts on the measuring canvas.
 class TLayoutBuilder {
 public:
@@ -230,13 +173,13 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
                                                       [](auto* l, auto* r) { return l->Weight < r->Weight; });
     auto [bmiMin, bmiMax] =
         std::minmax_element(charted.begin(), charted.end(), [](auto* l, auto* r) { return l->Bmi < r->Bmi; });
-    const TAxis weightAxis = NiceAxis((*weightMin)->Weight - 1, (*weightMax)->Weight + 1);
-    const TAxis bmiAxis = NiceAxis((*bmiMin)->Bmi - 1.5, (*bmiMax)->Bmi + 1.5);
-    TAxis waistAxis;
+    const TChartAxis weightAxis = NiceAxis((*weightMin)->Weight - 1, (*weightMax)->Weight + 1, kIntervals);
+    const TChartAxis bmiAxis = NiceAxis((*bmiMin)->Bmi - 1.5, (*bmiMax)->Bmi + 1.5, kIntervals);
+    TChartAxis waistAxis;
     if (waist) {
         auto [waistMin, waistMax] = std::minmax_element(waisted.begin(), waisted.end(),
                                                         [](auto* l, auto* r) { return *l->Waist < *r->Waist; });
-        waistAxis = NiceAxis(*(*waistMin)->Waist - 1, *(*waistMax)->Waist + 1);
+        waistAxis = NiceAxis(*(*waistMin)->Waist - 1, *(*waistMax)->Waist + 1, kIntervals);
     }
 
     // Visits are kept oldest first.
@@ -246,12 +189,12 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
     float leftWidth = b.TextWidth("kg", kSmallSize);
     float rightWidth = b.TextWidth("IMC", kSmallSize);
     for (int tick = 0; tick <= kIntervals; ++tick) {
-        leftLabels.push_back(FormatNumber(locale, weightAxis.Value(tick), weightAxis.Decimals).toStdString());
-        rightLabels.push_back(FormatNumber(locale, bmiAxis.Value(tick), bmiAxis.Decimals).toStdString());
+        leftLabels.push_back(FormatChartNumber(locale, weightAxis.Value(tick), weightAxis.Decimals).toStdString());
+        rightLabels.push_back(FormatChartNumber(locale, bmiAxis.Value(tick), bmiAxis.Decimals).toStdString());
         leftWidth = std::max(leftWidth, b.TextWidth(leftLabels.back(), kSmallSize));
         rightWidth = std::max(rightWidth, b.TextWidth(rightLabels.back(), kSmallSize));
         if (waist) {
-            waistLabels.push_back(FormatNumber(locale, waistAxis.Value(tick), waistAxis.Decimals).toStdString());
+            waistLabels.push_back(FormatChartNumber(locale, waistAxis.Value(tick), waistAxis.Decimals).toStdString());
             leftWidth = std::max(leftWidth, b.TextWidth(waistLabels.back(), kSmallSize));
         }
     }
@@ -276,10 +219,10 @@ void LayoutChart(TLayoutBuilder& b, TProgressChartLayout& layout, const std::vec
     auto xOf = [&](const QDateTime& moment) {
         return plot.left() + (static_cast<double>(moment.toMSecsSinceEpoch()) - timeLo) / (timeHi - timeLo) * plot.width();
     };
-    auto yIn = [](const QRectF& area, const TAxis& axis, double value) {
+    auto yIn = [](const QRectF& area, const TChartAxis& axis, double value) {
         return area.bottom() - (value - axis.Lo) / (axis.Hi() - axis.Lo) * area.height();
     };
-    auto yOf = [&](const TAxis& axis, double value) { return yIn(plot, axis, value); };
+    auto yOf = [&](const TChartAxis& axis, double value) { return yIn(plot, axis, value); };
 
     for (const TBmiBand& band : BMI_BANDS) {
         const double from = std::max(band.From, bmiAxis.Lo);
@@ -404,12 +347,12 @@ int LayoutTable(TLayoutBuilder& b, const std::vector<TProgressPoint>& points, co
             b.FillRect({0, rowTop}, {width, rowTop + kRowPitch}, kRowShade);
         const float baseline = rowTop + 10;
         cell(SpanishDateTime(point.Moment).toStdString(), columns[0], baseline, false);
-        cell(FormatNumber(locale, point.Weight, 2).toStdString(), columns[1], baseline, false);
-        cell(FormatNumber(locale, point.Bmi, 2).toStdString(), columns[2], baseline, false);
+        cell(FormatChartNumber(locale, point.Weight, 2).toStdString(), columns[1], baseline, false);
+        cell(FormatChartNumber(locale, point.Bmi, 2).toStdString(), columns[2], baseline, false);
         if (withWaist && point.Waist && std::isfinite(*point.Waist))
-            cell(FormatNumber(locale, *point.Waist, 1).toStdString(), columns[3], baseline, false);
+            cell(FormatChartNumber(locale, *point.Waist, 1).toStdString(), columns[3], baseline, false);
         cell(point.Category.toStdString(), categoryColumn, baseline, false);
-        cell(FormatNumber(locale, point.Calories, 0).toStdString(), caloriesColumn, baseline, false);
+        cell(FormatChartNumber(locale, point.Calories, 0).toStdString(), caloriesColumn, baseline, false);
     }
     if (!allFit) {
         const QString note = u"Se muestran las %1 visitas más recientes de %2."_s.arg(listed).arg(points.size());
@@ -425,11 +368,11 @@ QString BmiBandLabel(const TBmiBand& band, const QLocale& locale)
 {
     QString range;
     if (!std::isfinite(band.From))
-        range = u"menos de "_s + FormatNumber(locale, band.To, 1);
+        range = u"menos de "_s + FormatChartNumber(locale, band.To, 1);
     else if (!std::isfinite(band.To))
-        range = FormatNumber(locale, band.From, 1) + u" o más"_s;
+        range = FormatChartNumber(locale, band.From, 1) + u" o más"_s;
     else
-        range = FormatNumber(locale, band.From, 1) + u"–"_s + FormatNumber(locale, band.To, 1);
+        range = FormatChartNumber(locale, band.From, 1) + u"–"_s + FormatChartNumber(locale, band.To, 1);
     return QString::fromUtf8(band.Name) + u" ("_s + range + u')';
 }
 

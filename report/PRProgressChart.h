@@ -4,6 +4,7 @@
 // previewed on screen from one computed layout.
 #pragma once
 
+#include "PRChartAxis.h"
 #include "PRPage.h"
 #include "PdfCanvas.h"
 
@@ -63,10 +64,6 @@ struct TProgressPoint {
     double Calories = 0; // daily calories
     std::optional<double> Waist; // cm, when measured
 };
-
-// A round step (1, 2, 2.5 or 5 times a power of ten) such that `intervals` steps from the multiple
-// of it at or below `min` reach `max`.
-double RoundStep(double min, double max, int intervals);
 
 // Two visits or more with a waist: the charts draw it, on a plot of its own under the weight's.
 bool ChartsWaist(const std::vector<TProgressPoint>& points);

@@ -230,6 +230,49 @@ std::string TPdfFontFace::Subset(const std::vector<std::uint16_t>& glyphs, const
     return bytes;
 }
 
+namespace {
+
+// Marks the font leaves where they fall (no anchor for them, as for the third mark over one
+// letter in many fonts) are put on their letter as a font with anchors would: centred over the
+// letter's ink, each above the one before (below, for a mark drawn under the baseline), so that
+// they never land on the next letter. Marks the font placed itself keep their places.
+void StackMarks(hb_font_t* font, const hb_glyph_info_t* infos, hb_glyph_position_t* positions, unsigned count)
+{
+    int upem = 1000;
+    hb_font_get_scale(font, &upem, nullptr);
+    const int gap = upem / 25;
+    bool haveBase = false;
+    std::uint32_t cluster = 0;
+    hb_position_t baseCentre = 0;
+    hb_position_t top = 0, bottom = 0;
+    hb_position_t pen = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        hb_glyph_extents_t ink{};
+        const bool inked = hb_font_get_glyph_extents(font, infos[i].codepoint, &ink) && ink.width > 0;
+        hb_glyph_position_t& at = positions[i];
+        if (at.x_advance != 0 || !haveBase || infos[i].cluster != cluster) {
+            // A letter: the marks after it in its cluster go on it.
+            haveBase = inked;
+            cluster = infos[i].cluster;
+            baseCentre = pen + at.x_offset + ink.x_bearing + ink.width / 2;
+            top = at.y_offset + ink.y_bearing;
+            bottom = at.y_offset + ink.y_bearing + ink.height;
+        } else if (inked) {
+            const hb_position_t inkTop = ink.y_bearing;
+            const hb_position_t inkBottom = ink.y_bearing + ink.height;
+            if (at.x_offset == 0 && at.y_offset == 0 && (inkBottom >= 0 || inkTop <= 0)) {
+                at.x_offset = baseCentre - (pen + ink.x_bearing + ink.width / 2);
+                at.y_offset = inkBottom >= 0 ? top + gap - inkBottom : bottom - gap - inkTop;
+            }
+            top = std::max(top, at.y_offset + inkTop);
+            bottom = std::min(bottom, at.y_offset + inkBottom);
+        }
+        pen += at.x_advance;
+    }
+}
+
+} // namespace
+
 void TPdfFontFace::Shape(std::string_view Text, std::uint32_t Begin, std::uint32_t End, bool RightToLeft,
                          std::vector<TPdfTextPiece>& Glyphs) const
 {
@@ -242,7 +285,13 @@ void TPdfFontFace::Shape(std::string_view Text, std::uint32_t Begin, std::uint32
     hb_shape(FImpl->HbFont, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    // Only the alphabets whose fonts draw accents from a set of their own; the fonts of other
+    // scripts place every mark they have.
+    const hb_script_t script = hb_buffer_get_script(buffer);
+    if (!RightToLeft && (script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
+                         script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED))
+        StackMarks(FImpl->HbFont, infos, positions, count);
     // A cluster runs from its first byte to the first byte of the next cluster in the text.
     std::vector<std::uint32_t> starts(count);
     for (unsigned i = 0; i < count; ++i)

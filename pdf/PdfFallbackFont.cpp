@@ -38,6 +38,31 @@ bool IsClusterContinuation(char32_t c) noexcept
     }
 }
 
+// The pieces from the last base character to the end, moved into `face` when it has every one of
+// them; a tab, a control character or a character no font has stays where it is.
+void MoveClusterTo(std::vector<TPdfTextPiece>& pieces, const TPdfFontFace& face)
+{
+    std::size_t base = pieces.size() - 1;
+    while (base > 0 && IsClusterContinuation(pieces[base].Char))
+        --base;
+    std::vector<std::uint16_t> glyphs;
+    for (std::size_t i = base; i < pieces.size(); ++i) {
+        const TPdfTextPiece& piece = pieces[i];
+        if (piece.Char < 0x20 || (!piece.Face && piece.Code == '?' && piece.Char != U'?'))
+            return;
+        const std::uint16_t glyph = face.GlyphOf(piece.Char);
+        if (glyph == 0 && !IsJoiner(piece.Char))
+            return;
+        glyphs.push_back(glyph);
+    }
+    for (std::size_t i = base; i < pieces.size(); ++i) {
+        const std::uint16_t glyph = glyphs[i - base];
+        pieces[i].Face = &face;
+        pieces[i].Code = glyph;
+        pieces[i].Width = static_cast<std::uint16_t>(glyph ? face.Width(glyph) : 0);
+    }
+}
+
 } // namespace
 
 bool _IsWinAnsiText(std::string_view text) noexcept
@@ -102,6 +127,13 @@ void _SplitText(std::string_view text, TPdfFallbackFamily* family, std::vector<T
             if (own != 0 || IsJoiner(c.Code))
                 glyph = {face, own, static_cast<std::uint16_t>(own ? face->Width(own) : 0)};
         }
+        // A mark whose font is not its letter's takes the letter (and the marks before it) into
+        // its own font when that font has them all: one font shapes the cluster, so the marks
+        // sit on their letter instead of after it (g and a combining tilde, which Unicode has
+        // no single character for).
+        if (glyph.Face && !pieces.empty() && pieces.back().Face != glyph.Face && IsClusterContinuation(c.Code) &&
+            !IsJoiner(c.Code))
+            MoveClusterTo(pieces, *glyph.Face);
         if (glyph.Face) {
             piece.Face = glyph.Face;
             piece.Code = glyph.Glyph;

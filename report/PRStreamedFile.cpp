@@ -3,9 +3,11 @@
 #include "PRErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,7 @@ void TPRStreamedFile::PutInPlace(const std::string& ATarget)
     if (!renamed) {
         FFile->setAutoRemove(false);
         FFile.reset();
+        SyncFolder(existing.absolutePath());
         return;
     }
 
@@ -104,4 +107,17 @@ void TPRStreamedFile::PutInPlace(const std::string& ATarget)
     if (!copy.commit())
         Fail(ATarget, copy);
     FFile.reset();
+    SyncFolder(existing.absolutePath());
+}
+
+void TPRStreamedFile::SyncFolder(const QString& AFolder)
+{
+    // The rename is an entry of the folder: until the folder is on the disk too, a crash may
+    // bring back the earlier file or none. Where the folder cannot be opened for that (some
+    // network file systems), the file is in place all the same, as a whole save leaves it.
+    const int folder = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
 }

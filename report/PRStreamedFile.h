@@ -1,7 +1,8 @@
 // The file of a print job that is written while it is printed: a temporary file beside the target
 // that takes the document's bytes page by page and replaces the target only once the document is
-// complete and on the disk. Every file-system call of the streamed save (sync, rename, modes) is
-// here, so another system changes only this unit.
+// complete and on the disk, and then has the folder synced so that the rename is kept too. Every
+// file-system call of the streamed save (sync, rename, modes) is here, so another system changes
+// only this unit.
 #pragma once
 
 #include "PdfTypes.h"
@@ -31,6 +32,8 @@ public:
 private:
     TPRStreamedFile(std::string ATarget, std::unique_ptr<QTemporaryFile> AFile);
     [[noreturn]] void Fail(const std::string& ATarget, const QFileDevice& AFile) const;
+    // Puts the folder's entries (the rename just made) on the disk.
+    static void SyncFolder(const QString& AFolder);
 
     std::string FTarget;
     std::unique_ptr<QTemporaryFile> FFile;

@@ -50,7 +50,7 @@ class ShapedLinesTest : public PageTest {};
 TEST_F(ShapedLinesTest, RightToLeftLinesShowTheirWordsInVisualOrderAsHarfBuzzShapesThem)
 {
     // Pieces in the order shown from the left: a word of the fallback font, or characters of
-    // Helvetica with their widths in thousandths ("-" 333, " " 278, digits 556, "/" 278).
+    // Helvetica with their widths in thousandths ("-" and brackets 333, " " 278, digits 556, "/" 278).
     struct Piece {
         const char* Text;
         bool Standard;
@@ -75,10 +75,14 @@ TEST_F(ShapedLinesTest, RightToLeftLinesShowTheirWordsInVisualOrderAsHarfBuzzSha
          {{allah, false}, {" ", true}, {abd, false}, {" ", true}, {muhammad, false}}},
         {"hebrew with a date", "\xD7\x93\xD7\x95\xD7\x93 \xD7\x9B\xD7\x94\xD7\x9F 15/12/2026", "he",
          {{"15/12/2026", true}, {" ", true}, {cohen, false}, {" ", true}, {david, false}}},
+        // The brackets take the name's direction: the run " (" of Helvetica is shown reversed,
+        // and each bracket as its mirror image, so the second name stands between "(" and ")".
+        {"hebrew with brackets", "\xD7\x93\xD7\x95\xD7\x93 (\xD7\x9B\xD7\x94\xD7\x9F)", "he",
+         {{"(", true}, {cohen, false}, {")", true}, {" ", true}, {david, false}}},
     };
     constexpr double size = 12;
     const auto helvetica = [](char c) {
-        return (c == '-' ? 333 : c == ' ' || c == '/' ? 278 : 556) * size / 1000;
+        return (c == '-' || c == '(' || c == ')' ? 333 : c == ' ' || c == '/' ? 278 : 556) * size / 1000;
     };
     Canvas().SetFont("Arial", static_cast<float>(size));
     for (const Case& c : cases) {

@@ -13,10 +13,12 @@
 
 #include <dlfcn.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,13 +27,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A call, the path it was made on and that file's inode: the writer's temporary file may be made
+// without a name (O_TMPFILE) and named only when it is put in place, so a sync is matched to the
+// rename by the file itself.
+struct Call {
+    std::string Text;
+    std::string Path;
+    ino_t Inode = 0;
+};
 std::mutex CallsGuard;
-std::vector<std::string> Calls;
+std::vector<Call> Calls;
 
-void Note(std::string call)
+void Note(std::string text, std::string path, ino_t inode)
 {
     const std::lock_guard lock(CallsGuard);
-    Calls.push_back(std::move(call));
+    Calls.push_back({std::move(text), std::move(path), inode});
 }
 
 std::string PathOfDescriptor(int fd)
@@ -47,25 +57,32 @@ Function* Real(const char* name)
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
+ino_t InodeOf(int fd)
+{
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_ino : 0;
+}
+
 } // namespace
 
 extern "C" int fsync(int fd)
 {
-    Note("fsync " + PathOfDescriptor(fd));
+    Note("fsync", PathOfDescriptor(fd), InodeOf(fd));
     static auto* const real = Real<int(int)>("fsync");
     return real(fd);
 }
 
 extern "C" int fdatasync(int fd)
 {
-    Note("fsync " + PathOfDescriptor(fd));
+    Note("fsync", PathOfDescriptor(fd), InodeOf(fd));
     static auto* const real = Real<int(int)>("fdatasync");
     return real(fd);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept
 {
-    Note(std::string("rename ") + from + " -> " + to);
+    struct stat status {};
+    Note(std::string("rename ") + from + " -> " + to, from, ::lstat(from, &status) == 0 ? status.st_ino : 0);
     static auto* const real = Real<int(const char*, const char*)>("rename");
     return real(from, to);
 }
@@ -92,14 +109,23 @@ protected:
     std::vector<std::string> CallsInFolder() const
     {
         const std::lock_guard lock(CallsGuard);
+        std::map<ino_t, std::string> renamed; // inode of each renamed file: its name before
+        for (const Call& call : Calls)
+            if (call.Text.rfind("rename ", 0) == 0 && call.Inode != 0)
+                renamed[call.Inode] = call.Path;
         std::vector<std::string> calls;
-        for (std::string call : Calls) {
+        for (const Call& recorded : Calls) {
+            std::string call = recorded.Text;
+            if (call == "fsync") {
+                const auto name = renamed.find(recorded.Inode);
+                call += " " + (name != renamed.end() ? name->second : recorded.Path);
+            }
             if (call.find(Folder.string()) == std::string::npos)
                 continue;
             for (std::size_t at; (at = call.find(Folder.string())) != std::string::npos;)
                 call.replace(at, Folder.string().size(), "<carpeta>");
             const std::string hidden = "<carpeta>/.informe.pdf.";
-            if (const std::size_t at = call.find(hidden); at != std::string::npos) {
+            for (std::size_t at = 0; (at = call.find(hidden, at)) != std::string::npos; at += hidden.size() + 1) {
                 const std::size_t end = call.find(' ', at);
                 call.replace(at + hidden.size(), (end == std::string::npos ? call.size() : end) - at - hidden.size(), "*");
             }

@@ -217,12 +217,8 @@ bool TForm1::UpdateStoredVisit(const TStoredVisit& stored)
         } catch (const EVisitChanged& changed) {
             // Another desk saved this visit since it was opened here: nothing of either is lost
             // until the user says whose to keep.
-            const QStringList lines = VisitDifferences(visit, changed.Current, QLocale());
-            const int answer = Dialogs().AskChoice(
-                this,
-                u"%1\nLo suyo / lo del otro puesto:\n%2\n¿Qué datos de la visita conserva?"_s.arg(
-                    QString::fromUtf8(changed.what()), lines.join(u'\n')),
-                {u"Conservar los &míos"_s, u"Conservar los del &otro puesto"_s, u"Cancelar"_s}, 0);
+            const int answer = AskWhoseDataToKeep(this, changed, VisitDifferences(visit, changed.Current, QLocale()),
+                                                  u"de la visita"_s);
             if (answer == 0) {
                 visit.Saved = changed.Current.Saved;
                 continue;

@@ -63,6 +63,14 @@ std::optional<TPatient> AlikePatientOrNew(QWidget* parent, const TPatientRegiste
 
 } // namespace
 
+int AskWhoseDataToKeep(QWidget* parent, const ERegisterError& changed, const QStringList& lines, const QString& what)
+{
+    return Dialogs().AskChoice(parent,
+                               u"%1\nLo suyo / lo del otro puesto:\n%2\n¿Qué datos %3 conserva?"_s.arg(
+                                   QString::fromUtf8(changed.what()), lines.join(u'\n'), what),
+                               {u"Conservar los &míos"_s, u"Conservar los del &otro puesto"_s, u"Cancelar"_s}, 0);
+}
+
 bool UpdatePatientRecord(QWidget* parent, TPatientRegister& reg, TPatient& patient,
                          const TAssessmentSession& session)
 {
@@ -85,11 +93,7 @@ bool UpdatePatientRecord(QWidget* parent, TPatientRegister& reg, TPatient& patie
                 lines << u"Fecha de nacimiento: %1 / %2"_s.arg(date(updated->BirthDate), date(theirs.BirthDate));
             if (updated->RecordNumber != theirs.RecordNumber)
                 lines << u"Nº de historia: %1 / %2"_s.arg(text(updated->RecordNumber), text(theirs.RecordNumber));
-            const int answer = Dialogs().AskChoice(
-                parent,
-                u"%1\nLo suyo / lo del otro puesto:\n%2\n¿Qué datos del paciente conserva?"_s.arg(
-                    QString::fromUtf8(changed.what()), lines.join(u'\n')),
-                {u"Conservar los &míos"_s, u"Conservar los del &otro puesto"_s, u"Cancelar"_s}, 0);
+            const int answer = AskWhoseDataToKeep(parent, changed, lines, u"del paciente"_s);
             if (answer == 1) {
                 patient = theirs;
                 return true;

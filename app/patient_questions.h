@@ -15,6 +15,11 @@ class QWidget;
 bool UpdatePatientRecord(QWidget* parent, TPatientRegister& reg, TPatient& patient,
                          const TAssessmentSession& session);
 
+// Another desk saved a record since this desk read it: `changed` says who and when, `lines` each
+// field that differs ("mine / theirs"), `what` names the record ("de la visita", "del paciente").
+// 0 keeps this desk's data, 1 the other desk's, anything else cancels.
+int AskWhoseDataToKeep(QWidget* parent, const ERegisterError& changed, const QStringList& lines, const QString& what);
+
 // The patient of the register that a visit of `typed` goes to: the one named the same (apart from
 // case and blanks), one of several chosen by the user, one whose name matches only with accents
 // and ñ/n folded once the user says it is that patient, or a new patient (`typed`, not yet stored;

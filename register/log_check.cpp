@@ -3,6 +3,7 @@
 #include "PatientRegister.h"
 #include "database_in_use.h"
 #include "private_files.h"
+#include "sqlite_mc_driver.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,10 +49,11 @@ QString ReplayAndCheck(const QString& copy)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("register-log-check-%1").arg(++counter);
+    TSqliteMcDriver::Register();
     QString found;
     bool empty = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(TSqliteMcDriver::Name), name);
         db.setDatabaseName(copy);
         if (!db.open()) {
             found = QStringLiteral("no se pudo leer (detalle: %1)").arg(db.lastError().text());

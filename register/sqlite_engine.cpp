@@ -7,6 +7,7 @@
 #include "private_files.h"
 #include "register_engine.h"
 #include "register_schema.h"
+#include "sqlite_mc_driver.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,13 @@ enum : int {
 
 enum class TSqliteUse { Register, Copy };
 
+// The register's own SQLite, never the system's that QSQLITE links (see sqlite_mc_driver.h).
+QString SqliteDriver()
+{
+    TSqliteMcDriver::Register();
+    return QString::fromLatin1(TSqliteMcDriver::Name);
+}
+
 // The URI that opens `file` for reading only. A file nobody uses is opened immutable, so SQLite
 // creates nothing beside it; one in use (or left with a log) is read through its log and locks.
 QString ReadOnlyUri(const QString& file)
@@ -44,7 +52,7 @@ QString ReadOnlyUri(const QString& file)
 class TSqliteEngine final : public TRegisterEngine {
 public:
     TSqliteEngine(const QString& file, TSqliteUse use)
-        : TRegisterEngine(QStringLiteral("QSQLITE")), FFile(QFileInfo(file).absoluteFilePath())
+        : TRegisterEngine(SqliteDriver()), FFile(QFileInfo(file).absoluteFilePath())
     {
         const QString folder = QFileInfo(FFile).path();
         if (IsSymbolicLink(FFile))
@@ -78,7 +86,7 @@ public:
             Database().setDatabaseName(FFile);
         } else {
             Database().setDatabaseName(ReadOnlyUri(FFile));
-            Database().setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+            Database().setConnectOptions(QStringLiteral("SQLITE_MC_OPEN_URI;SQLITE_MC_OPEN_READONLY"));
         }
         if (!Database().open())
             ThrowRegisterError(*this, Database().lastError(), OpenAction);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PatientRegister.h"
+#include "sqlite_mc_driver.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -194,14 +195,16 @@ std::string RegisterFailure(F&& attempt)
     return {};
 }
 
-// The test's own connection to an SQLite file, beside any the register has open.
+// The test's own connection to an SQLite file, beside any the register has open, through the
+// register's own SQLite (a second SQLite copy in the process would not see the register's locks).
 class RawSqlite {
 public:
     explicit RawSqlite(const QString& file)
     {
         static int counter = 0;
         FName = QStringLiteral("raw-sqlite-%1").arg(++counter);
-        FDatabase = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        TSqliteMcDriver::Register();
+        FDatabase = QSqlDatabase::addDatabase(QString::fromLatin1(TSqliteMcDriver::Name), FName);
         FDatabase.setDatabaseName(file);
         EXPECT_TRUE(FDatabase.open()) << FDatabase.lastError().text().toStdString();
     }

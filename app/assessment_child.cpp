@@ -2,13 +2,13 @@
 // 19 years, and the caption of the BMI.
 #include "assessment_window.h"
 
-#include "child_assessment.h"
+#include "assessment_texts.h"
 #include "child_growth.h"
 #include "dialogs.h"
 #include "method_panel.h"
 #include "patient_panel.h"
-#include "report_settings.h"
-#include "report_texts.h"
+#include "current_report_settings.h"
+#include "window_texts.h"
 #include "ui_assessment_window.h"
 
 #include <QLabel>

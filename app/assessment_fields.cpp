@@ -3,7 +3,7 @@
 #include "assessment_window.h"
 
 #include "ui_assessment_window.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 #include "report_texts.h"
 
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "assessment_window.h"
 
 #include "dialogs.h"
-#include "report_settings.h"
-#include "report_texts.h"
+#include "current_report_settings.h"
+#include "window_texts.h"
 #include "ui_assessment_window.h"
 #include "window_flow.h"
 

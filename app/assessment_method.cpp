@@ -2,10 +2,10 @@
 // controls, its checks before a calculation and its results after one.
 #include "assessment_calculation.h"
 #include "assessment_window.h"
-#include "child_assessment.h"
+#include "assessment_texts.h"
 #include "dialogs.h"
 #include "method_panel.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 #include "report_texts.h"
 #include "ui_assessment_window.h"
 

@@ -9,7 +9,7 @@
 #include "method_panel.h"
 #include "patient_panel.h"
 #include "register_session.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 #include "report_texts.h"
 #include "ui_assessment_window.h"
 #include "visit_differences.h"

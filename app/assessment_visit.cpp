@@ -5,7 +5,7 @@
 #include "method_panel.h"
 #include "dialogs.h"
 #include "patient_panel.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 #include "report_texts.h"
 #include "ui_assessment_window.h"
 
@@ -83,13 +83,18 @@ void TForm1::ShowVisitFields(const TPatient& patient, const TVisit& visit)
     assessment.BmiClass = visit.BmiClassText.toStdString();
     assessment.EnergyApplies = visit.IdealWeight > 0;
     if (choice.Method == emDesign && choice.Goal == goMantener) {
+        TMethodAssessment method = AssessWithMethod(input, split, choice);
         form.ShowAssessment(assessment);
-        form.MethodPanel().ShowResults(AssessWithMethod(input, {visit.CarbPercent, visit.ProteinPercent,
-                                                               visit.FatPercent}, choice));
+        form.MethodPanel().ShowResults(method);
+        // The session holds what the screen shows: the visit's figures as stored, its measures
+        // read anew.
+        method.Design = assessment;
+        method.Grams = assessment.Grams;
+        method.EnergyApplies = assessment.EnergyApplies;
+        form.Session().SetResults(method);
     } else {
         // The method's figures follow from the stored inputs; the program's own are as stored.
-        TMethodAssessment method = AssessWithMethod(input, {visit.CarbPercent, visit.ProteinPercent, visit.FatPercent},
-                                                    choice);
+        TMethodAssessment method = AssessWithMethod(input, split, choice);
         method.Design = assessment;
         method.Design.Grams = method.Grams;
         form.ShowMethodAssessment(method);

@@ -1,6 +1,7 @@
 #include "method_panel.h"
 
-#include "child_assessment.h"
+#include "assessment_texts.h"
+#include "method_texts.h"
 #include "who_bmi_for_age_tables.h"
 
 #include <QComboBox>
@@ -29,18 +30,6 @@ QSettings UserSettings()
     return QSettings(u"Orvanta"_s, u"Orvanta"_s);
 }
 
-QString Kcal(double value)
-{
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(std::round(value), 'f', 0) + u" kcal/día"_s;
-}
-
-QString Fixed(double value, int decimals)
-{
-    return QLocale::system().toString(value, 'f', decimals);
-}
-
 // A field's number: none when empty; NaN when it holds no number, so the range check refuses it.
 std::optional<double> FieldNumber(const QLineEdit* edit)
 {
@@ -59,24 +48,6 @@ QString FieldText(const std::optional<double>& value)
         return {};
     QString text = QString::number(*value, 'f', QLocale::FloatingPointShortest);
     return text.replace(u'.', QLocale::system().decimalPoint());
-}
-
-const char* GoalWords(TGoal goal)
-{
-    switch (goal) {
-    case goMantener:
-        return "mantener el peso";
-    case goPerder:
-        return "perder peso";
-    case goGanar:
-        return "ganar peso";
-    }
-    return "";
-}
-
-QString Classified(const TClassified& c, int decimals, const QString& unit = {})
-{
-    return Fixed(c.Value, decimals) + unit + u" ("_s + QString::fromStdString(c.Class) + u")"_s;
 }
 
 }  // namespace
@@ -333,7 +304,7 @@ void TMethodPanel::GoalChanged(int index)
 
 void TMethodPanel::SetDefaultPal(double pal)
 {
-    FDefaultPalText = Fixed(pal, 2);
+    FDefaultPalText = DecimalText(pal, 2);
     FPal->setPlaceholderText(FPal->isEnabled() ? FDefaultPalText : u"no aplica"_s);
 }
 
@@ -399,47 +370,26 @@ void TMethodPanel::ClearResults()
 void TMethodPanel::ShowResults(const TMethodAssessment& a)
 {
     ClearResults();
-    const TEnergyMethodInfo& info = MethodInfo(a.Method);
-    const QString name = QString::fromUtf8(info.Name);
-    FMethodName->setText(name);
+    FMethodName->setText(QString::fromUtf8(MethodInfo(a.Method).Name));
     const TMethodChoice choice = ReadChoice();
-    const bool asBefore = a.Method == emDesign && choice.Goal == goMantener && !choice.Measures.Any();
-
-    QStringList report{u"Método y medidas"_s,
-                       u"Método: "_s + name + u" ("_s + QString::fromUtf8(info.Reference) + u")"_s};
     FChild = a.Child;
     if (a.Child)
         SetRow(FChildReference, ChildReferenceText(*a.Child));
     if (a.EnergyApplies) {
-        QString energyLine;
         if (a.HasRestingEnergy) {
-            SetRow(FResting, Kcal(a.RestingEnergy));
-            SetRow(FPalResult, Fixed(a.Pal, 2));
-            energyLine = u"Energía en reposo: "_s + Kcal(a.RestingEnergy) + u"     PAL: "_s + Fixed(a.Pal, 2) +
-                         u"     "_s;
+            SetRow(FResting, KcalText(a.RestingEnergy));
+            SetRow(FPalResult, DecimalText(a.Pal, 2));
         } else if (a.PhysicalActivity) {
-            SetRow(FPalResult, Fixed(*a.PhysicalActivity, 2) + u" (coeficiente PA de IOM por la actividad)"_s);
-            energyLine = u"PA (IOM): "_s + Fixed(*a.PhysicalActivity, 2) + u"     "_s;
+            SetRow(FPalResult, DecimalText(*a.PhysicalActivity, 2) + u" (coeficiente PA de IOM por la actividad)"_s);
         }
-        SetRow(FTotal, Kcal(a.TotalEnergy));
-        report << energyLine + u"Energía total: "_s + Kcal(a.TotalEnergy);
-
-        QString goal = Kcal(a.Goal.Energy);
+        SetRow(FTotal, KcalText(a.TotalEnergy));
+        QString goal = KcalText(a.Goal.Energy);
         if (choice.Goal != goMantener)
-            goal += u" ("_s + Fixed(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
+            goal += u" ("_s + DecimalText(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
         SetRow(FGoalEnergy, goal);
-        QString goalLine = u"Objetivo: "_s + QString::fromUtf8(GoalWords(choice.Goal));
-        if (choice.Goal != goMantener)
-            goalLine += u", ajuste "_s + Kcal(a.Goal.Adjustment);
-        goalLine += u": "_s + goal;
-        if (a.Goal.Floored) {
-            const QString floor = a.HasRestingEnergy   ? u"la energía en reposo"_s
-                                  : a.PhysicalActivity ? u"la energía con actividad sedentaria"_s
-                                                       : u"el valor calórico basal"_s;
-            SetRow(FFloorNote, u"El ajuste no baja de "_s + floor + u": se toma "_s + Kcal(a.Goal.Energy) + u"."_s);
-            goalLine += u", sin bajar de "_s + floor;
-        }
-        report << goalLine;
+        if (a.Goal.Floored)
+            SetRow(FFloorNote, u"El ajuste no baja de "_s + GoalFloorText(a) + u": se toma "_s + KcalText(a.Goal.Energy) +
+                                   u"."_s);
     } else {
         SetRow(FTotal, u"no aplica"_s);
     }
@@ -447,42 +397,17 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
     // A child's healthy weights are those of BMI-for-age at the child's height and age.
     FCaptions.value(FHealthyRange)->setText(a.Child ? u"Peso saludable\npara la talla y la edad:"_s
                                                     : u"Peso saludable:"_s);
-    if (a.Child) {
-        SetRow(FHealthyRange, ChildHealthyWeightText(*a.Child));
-        report << u"Peso saludable para la talla y la edad: "_s + FHealthyRange->text();
-    } else {
-        const QString range = Fixed(a.HealthyWeight.Low, 1) + u" a "_s + Fixed(a.HealthyWeight.High, 1) + u" kg"_s;
-        SetRow(FHealthyRange, range + u" (IMC 18,5 a 24,9)"_s.replace(u',', QLocale::system().decimalPoint()));
-        report << u"Peso saludable para la estatura: "_s + FHealthyRange->text();
-    }
-
-    QStringList measures;
-    if (a.Measures.Waist) {
-        SetRow(FWaistClass, Classified(*a.Measures.Waist, 1, u" cm"_s));
-        measures << u"Cintura: "_s + FWaistClass->text();
-    }
-    // The hip has no class of its own; the report keeps the measure beside the waist's.
-    if (choice.Measures.Hip)
-        measures << u"Cadera: "_s + Fixed(*choice.Measures.Hip, 1) + u" cm"_s;
-    if (a.Measures.WaistToHeight) {
-        SetRow(FWaistToHeight, Classified(*a.Measures.WaistToHeight, 2));
-        measures << u"Cintura/estatura: "_s + FWaistToHeight->text();
-    }
-    if (a.Measures.WaistToHip) {
-        SetRow(FWaistToHip, Classified(*a.Measures.WaistToHip, 2));
-        measures << u"Cintura/cadera: "_s + FWaistToHip->text();
-    }
-    if (a.Measures.FatMass && a.Measures.LeanMass && choice.Measures.BodyFat) {
-        SetRow(FBodyComposition, Fixed(*a.Measures.FatMass, 1) + u" kg / "_s + Fixed(*a.Measures.LeanMass, 1) +
+    SetRow(FHealthyRange, a.Child ? ChildHealthyWeightText(*a.Child) : AdultHealthyRangeText(a));
+    if (a.Measures.Waist)
+        SetRow(FWaistClass, ClassifiedText(*a.Measures.Waist, 1, u" cm"_s));
+    if (a.Measures.WaistToHeight)
+        SetRow(FWaistToHeight, ClassifiedText(*a.Measures.WaistToHeight, 2));
+    if (a.Measures.WaistToHip)
+        SetRow(FWaistToHip, ClassifiedText(*a.Measures.WaistToHip, 2));
+    if (a.Measures.FatMass && a.Measures.LeanMass && choice.Measures.BodyFat)
+        SetRow(FBodyComposition, DecimalText(*a.Measures.FatMass, 1) + u" kg / "_s + DecimalText(*a.Measures.LeanMass, 1) +
                                      u" kg"_s);
-        measures << u"Grasa corporal: "_s + Fixed(*choice.Measures.BodyFat, 1) + u" % (masa grasa "_s +
-                        Fixed(*a.Measures.FatMass, 1) + u" kg, masa magra "_s + Fixed(*a.Measures.LeanMass, 1) +
-                        u" kg)"_s;
-    }
-    report << measures;
-    report << u" "_s;
-    if (!asBefore)
-        FReportLines = report;
+    FReportLines = MethodReportLines(a, choice);
 }
 
 QStringList TMethodPanel::ReportLines() const

@@ -80,15 +80,6 @@ void SetUpChart(QChartView* view)
 
 } // namespace
 
-std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)
-{
-    std::vector<TProgressPoint> points;
-    points.reserve(static_cast<std::size_t>(visits.size()));
-    for (const TVisitSummary& visit : visits)
-        points.push_back({visit.Moment, visit.Weight, visit.Bmi, visit.BmiClassText, visit.Thermogenesis, visit.Waist});
-    return points;
-}
-
 TProgressChartView::TProgressChartView(QWidget* parent)
     : QChartView(parent), FTimeAxis(new QDateTimeAxis), FWeightAxis(new QValueAxis), FBmiAxis(new QValueAxis)
 {

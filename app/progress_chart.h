@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PRProgressChart.h"
+#include "progress_page.h"
 
 #include <QChartView>
 #include <QList>
@@ -14,10 +15,7 @@ class QAreaSeries;
 class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
-struct TVisitSummary;
 
-// The visits of a patient's list as the charts take them.
-std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits);
 
 class TProgressChartView : public QChartView {
     Q_OBJECT

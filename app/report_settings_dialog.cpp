@@ -1,6 +1,7 @@
 #include "report_settings_dialog.h"
 
 #include "dialogs.h"
+#include "current_report_settings.h"
 #include "register_settings.h"
 
 #include "PdfErrors.h"

@@ -1,13 +1,7 @@
 #include "report_window.h"
 
 #include "application.h"
-#include "patient_dates.h"
 #include "dialogs.h"
-#include "progress_chart.h"
-#include "register_session.h"
-#include "report_layout.h"
-#include "report_settings.h"
-#include "report_texts.h"
 #include "ui_report_window.h"
 #include "window_placement.h"
 
@@ -30,12 +24,6 @@
 #include <iterator>
 
 using namespace Qt::StringLiterals;
-
-// Outside any namespace, as Qt requires; the logo lives in the static library's resources.
-static void InitReportResources()
-{
-    Q_INIT_RESOURCE(orvanta);
-}
 
 QPointer<TForm2> Form2;
 
@@ -190,13 +178,11 @@ void TReportPreview::Relayout()
 // ---------------------------------------------------------------------------------------------
 // TForm2
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TForm2>()), FReport(std::make_unique<TPatientReport>())
 {
-    InitReportResources();
     ui->setupUi(this);
-    // The page is what prints; the window shows it through the preview, never the page itself.
-    ui->PRPage1->hide();
-    ui->Preview->SetPage(ui->PRPage1);
+    AdoptSheet();
     ui->SavedBar->hide();
     if (const QScreen* screen = this->screen())
         resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
@@ -212,8 +198,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->ZoomInButton, &QToolButton::clicked, ui->Preview, &TReportPreview::ZoomIn);
     connect(ui->ZoomOutButton, &QToolButton::clicked, ui->Preview, &TReportPreview::ZoomOut);
     connect(ui->FitButton, &QToolButton::clicked, ui->Preview, &TReportPreview::FitToView);
-    connect(ui->PreviousPageButton, &QToolButton::clicked, this, [this] { ShowPage(FCurrentPage - 1); });
-    connect(ui->NextPageButton, &QToolButton::clicked, this, [this] { ShowPage(FCurrentPage + 1); });
+    connect(ui->PreviousPageButton, &QToolButton::clicked, this, [this] { ShowPage(CurrentPage() - 1); });
+    connect(ui->NextPageButton, &QToolButton::clicked, this, [this] { ShowPage(CurrentPage() + 1); });
     ui->ZoomInButton->setShortcut(QKeySequence::ZoomIn);
     ui->ZoomOutButton->setShortcut(QKeySequence::ZoomOut);
     ui->FitButton->setShortcut(Qt::CTRL | Qt::Key_0);
@@ -226,9 +212,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // Shortcuts of their own, not the buttons': a button's shortcut clicks it only after its
     // pressed look has shown, and a quick second key would then go missing.
     connect(new QShortcut(Qt::CTRL | Qt::Key_PageUp, this), &QShortcut::activated, this,
-            [this] { ShowPage(FCurrentPage - 1); });
+            [this] { ShowPage(CurrentPage() - 1); });
     connect(new QShortcut(Qt::CTRL | Qt::Key_PageDown, this), &QShortcut::activated, this,
-            [this] { ShowPage(FCurrentPage + 1); });
+            [this] { ShowPage(CurrentPage() + 1); });
     connect(new QShortcut(Qt::Key_Home, this), &QShortcut::activated, this, [this] { ShowPage(0); });
     connect(new QShortcut(Qt::Key_End, this), &QShortcut::activated, this, [this] { ShowPage(PageCount() - 1); });
     ui->Preview->installEventFilter(this);
@@ -246,7 +232,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->Preview && event->type() == QEvent::KeyPress && ui->Preview->Fitting()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
-            ShowPage(FCurrentPage + (key->key() == Qt::Key_PageDown ? 1 : -1));
+            ShowPage(CurrentPage() + (key->key() == Qt::Key_PageDown ? 1 : -1));
             return true;
         }
     }
@@ -265,44 +251,47 @@ void TForm2::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void TForm2::SetReport(std::unique_ptr<TPatientReport> AReport)
+{
+    FReport = std::move(AReport);
+    if (!FReport->FileName().isEmpty())
+        ui->SaveDialog1->SetFileName(FReport->FileName());
+    AdoptSheet();
+    UpdatePageControls();
+}
+
+void TForm2::AdoptSheet()
+{
+    // The sheet goes with the window, hidden: the page is what prints, and the window shows it
+    // through the preview, never the page itself.
+    QWidget* holder = FReport->Page().parentWidget();
+    holder->setParent(this);
+    holder->hide();
+    ui->Preview->SetPage(&FReport->Page());
+}
+
 void TForm2::AddPage(TPageBody ABody)
 {
-    FPages.push_back(std::move(ABody));
-    if (FCurrentPage < 0)
-        ShowPage(0);
-    else
-        UpdatePageControls();
+    FReport->AddPage(std::move(ABody));
+    UpdatePageControls();
 }
 
 void TForm2::ShowPage(int AIndex)
 {
-    if (AIndex < 0 || AIndex >= PageCount() || AIndex == FCurrentPage)
-        return;
-    if (FCurrentPage >= 0)
-        FPages[static_cast<std::size_t>(FCurrentPage)](false);
-    FCurrentPage = AIndex;
-    FPages[static_cast<std::size_t>(AIndex)](true);
+    FReport->ShowPage(AIndex);
     UpdatePageControls();
 }
 
 void TForm2::ForEachPage(const std::function<void(int AIndex)>& AVisit, int AFirst, int ALast)
 {
-    const int shown = FCurrentPage;
-    const auto showAgain = qScopeGuard([this, shown] { ShowPage(shown); });
-    if (ALast < 0 || ALast >= PageCount())
-        ALast = PageCount() - 1;
-    for (int index = std::max(0, AFirst); index <= ALast; ++index) {
-        ShowPage(index);
-        AVisit(index);
-    }
+    FReport->ForEachPage(AVisit, AFirst, ALast);
+    UpdatePageControls();
 }
 
 void TForm2::UpdatePageControls()
 {
     const int count = PageCount();
-    const int current = std::max(0, FCurrentPage);
-    // A report of one page carries no page number, as it always did.
-    ui->PRLabel6->SetCaption(count > 1 ? u"Página %1 de %2"_s.arg(current + 1).arg(count) : QString());
+    const int current = std::max(0, CurrentPage());
     ui->PageLabel->setText(u"Página %1 de %2"_s.arg(current + 1).arg(std::max(1, count)));
     for (QWidget* control : {static_cast<QWidget*>(ui->PreviousPageButton), static_cast<QWidget*>(ui->PageLabel),
                              static_cast<QWidget*>(ui->NextPageButton)})
@@ -317,12 +306,12 @@ void TForm2::Button1Click()
     if (!ui->SaveDialog1->Execute(this))
         return;
     const QString path = ui->SaveDialog1->FileName();
-    TPReport& report = *ui->PReport1;
+    TPReport& report = FReport->Driver();
     report.SetFileName(path.toStdString());
     report.BeginDoc();
     // A long report is written while it prints, so a full disk may show up at any page.
     try {
-        ForEachPage([&](int) { report.Print(ui->PRPage1); });
+        ForEachPage([&](int) { report.Print(&FReport->Page()); });
         report.EndDoc();
     } catch (const EFileError& error) {
         throw EError(SaveFailureText(path, error.FileError(), QString::fromStdString(error.Message())).toStdString());
@@ -348,7 +337,7 @@ void TForm2::Button2Click()
     // The paper the report is laid out for (A4 or Letter) with the printer's own margins, onto
     // which the page is scaled a little; the original layout's paper of its own size, without
     // margins, keeps every position of the PDF. The user may still choose other paper.
-    const QSizeF size(ui->PRPage1->width(), ui->PRPage1->height());
+    const QSizeF size(FReport->Page().width(), FReport->Page().height());
     if (const QPageSize::PageSizeId id = QPageSize::id(size, QPageSize::Point, QPageSize::FuzzyMatch);
         id != QPageSize::Custom) {
         printer.setPageSize(QPageSize(id));
@@ -372,7 +361,7 @@ void TForm2::PrintOnto(QPrinter& APrinter)
     QPainter painter;
     if (!painter.begin(&APrinter))
         throw EError("No se pudo empezar a imprimir: la impresora elegida no responde.");
-    TPRPage* page = ui->PRPage1;
+    TPRPage* page = &FReport->Page();
     const QRect paper(QPoint(0, 0), APrinter.pageLayout().paintRectPixels(APrinter.resolution()).size());
     const double scale = std::min(paper.width() / static_cast<double>(page->width()),
                                   paper.height() / static_cast<double>(page->height()));
@@ -396,42 +385,6 @@ void TForm2::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     CentreOnFirstShow(*this, FCentred);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Composition
-
-QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate)
-{
-    // The visit's day, as " aaaa-mm-dd", so the reports of one patient sort by date.
-    const QString day = ADate ? u" "_s + MomentOf(*ADate).date().toString(Qt::ISODate) : QString();
-    // A file name holds at most 255 bytes on the usual file systems; the extension takes 4.
-    const qsizetype kBaseBytes = 255 - 4 - day.size();
-    QString base;
-    qsizetype bytes = 0;
-    const QString name = APatientName.trimmed();
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        QChar c = name[i];
-        // Characters that a file name cannot hold on one system or another.
-        if (c.unicode() < 32 || c.unicode() == 127 || QStringView(u"/\\:*?\"<>|").contains(c))
-            c = u'_';
-        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
-        const qsizetype length = pair ? 4 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-        if (bytes + length > kBaseBytes)
-            break;
-        bytes += length;
-        base += c;
-        if (pair)
-            base += name[++i];
-    }
-    // No leading dot (it would hide the file) and no trailing dot or blank (some systems drop them).
-    while (base.startsWith(u'.'))
-        base.remove(0, 1);
-    while (!base.isEmpty() && (base.back() == u'.' || base.back() == u' '))
-        base.chop(1);
-    if (base.isEmpty())
-        base = u"Reporte"_s;
-    return base + day + u".pdf"_s;
 }
 
 QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason)

@@ -1,8 +1,9 @@
-// The report window: the report's pages composed from the assessment window, shown as they will
-// print, saved as a PDF file or printed.
+// The report window: a composed patient's report shown as it will print, saved as a PDF file or
+// printed.
 #pragma once
 
 #include "PdfClock.h"
+#include "patient_report.h"
 
 #include <QLocale>
 #include <QObject>
@@ -19,6 +20,7 @@
 
 namespace Ui {
 class TForm2;
+class TReportSheet;
 }
 class QPrinter;
 class TForm1;
@@ -96,22 +98,23 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // Every component under its design name.
+    // The window's own components under their design names.
     Ui::TForm2& Controls() { return *ui; }
     const Ui::TForm2& Controls() const { return *ui; }
 
-    // The report is a sequence of pages on PRPage1, each with the page's header and footers and
-    // a body of its own. A body is switched on (true) before its page prints or shows, and off
-    // (false) when another page takes over; it shows and hides its own items. Pages print in the
-    // order they were added, and "Página i de n" on each counts them all.
-    using TPageBody = std::function<void(bool AShown)>;
+    // The report shown: an empty one until SetReport hands over a composed one.
+    TPatientReport& Report() { return *FReport; }
+    const TPatientReport& Report() const { return *FReport; }
+    // Every item of the report's sheet under its design name.
+    Ui::TReportSheet& Sheet() { return FReport->Sheet(); }
+    void SetReport(std::unique_ptr<TPatientReport> AReport);
+
+    // The report's pages (see TPatientReport), turned with the window's page controls in step.
+    using TPageBody = TPatientReport::TPageBody;
     void AddPage(TPageBody ABody);
-    int PageCount() const { return static_cast<int>(FPages.size()); }
-    // The page the preview shows, from 0.
-    int CurrentPage() const { return FCurrentPage; }
+    int PageCount() const { return FReport->PageCount(); }
+    int CurrentPage() const { return FReport->CurrentPage(); }
     void ShowPage(int AIndex);
-    // Puts every page on PRPage1 in turn, from AFirst to ALast, for AVisit to print it; the
-    // preview's page comes back afterwards, also when AVisit throws.
     void ForEachPage(const std::function<void(int AIndex)>& AVisit, int AFirst = 0, int ALast = -1);
 
     // "&Crear PDF": asks for a file name (and before replacing a file), saves every page into
@@ -133,11 +136,11 @@ protected:
 
 private:
     void UpdatePageControls();
+    void AdoptSheet();
     void ShowSaved(const QString& APath);
 
     std::unique_ptr<Ui::TForm2> ui;
-    std::vector<TPageBody> FPages;
-    int FCurrentPage = -1;
+    std::unique_ptr<TPatientReport> FReport;
     QString FSavedPath;
     bool FCentred = false;
 };
@@ -145,27 +148,10 @@ private:
 // The report window that the "&PDF" command created most recently (none once it is gone).
 extern QPointer<TForm2> Form2;
 
-// "&PDF": a new report window filled from the texts that AForm shows now, stored in Form2 and
+// "&PDF": a new report window showing the report of AForm's assessment, stored in Form2 and
 // shown. It lives as long as the assessment window, which lives until the program ends. The
 // report is dated AMoment (the moment of a visit from the register), or now when none is given.
 TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment = std::nullopt);
-
-// The report's text pages: the paragraphs wrapped to PRText1's width and cut into runs of the
-// lines it holds, one page each (at least one page). Blank lines at the end make no page. The
-// paragraphs at AHeadings (indices into AParagraphs) are headings: their first line prints in
-// bold.
-void AddTextPages(TForm2& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings = {});
-
-// Fits "Nombre del Paciente: <name>" into the room left of the date: the label's own size if it
-// fits, else smaller down to a floor size, else on up to the lines the name block holds at that
-// size. A name longer still shows its start ending in "…", and the paragraphs returned (the
-// whole line and a blank one) are to head the body so that nothing is lost.
-QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption);
-
-// The file name the save dialog proposes for a patient: the name with ".pdf", characters that
-// cannot stand in a file name replaced by "_", no leading dot, at most 255 bytes, and "Reporte"
-// when nothing is left; with ADate, the day follows the name (" 2026-12-15").
-QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate = std::nullopt);
 
 // A save that failed, told in Spanish: what went wrong in the user's terms and the file's name.
 QString SaveFailureText(const QString& APath, int AFileError, const QString& ASystemReason);

@@ -9,6 +9,7 @@
 #include "method_panel.h"
 #include "patient_panel.h"
 #include "report_settings_dialog.h"
+#include "current_report_settings.h"
 #include "report_settings_scope.h"
 
 #include <QComboBox>

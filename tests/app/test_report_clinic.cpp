@@ -2,6 +2,7 @@
 // settings dialog and its logo checks, the heading, footers, logo and document information of the
 // clinic, and the corrected spelling of the window and the report.
 #include "clinic_report_fixture.h"
+#include "current_report_settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "find_component.h"
 #include "register_settings.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 #include "report_settings_dialog.h"
 #include "report_settings_scope.h"
 #include "test_folder.h"

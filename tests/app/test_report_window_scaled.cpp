@@ -41,7 +41,9 @@ TEST(ReportWindowScaled, EveryControlCanBeReached)
     ASSERT_EQ(screen->geometry().size(), QSize(640, 512)) << "1280 x 1024 pixels at a scale factor of 2";
 
     TForm2 window;
-    AddTextPages(window, QStringList(100, QStringLiteral("Nota")));
+    auto report = std::make_unique<TPatientReport>();
+    AddTextPages(*report, QStringList(100, QStringLiteral("Nota")));
+    window.SetReport(std::move(report));
     ASSERT_EQ(window.PageCount(), 3);
     window.show();
     QCoreApplication::processEvents();

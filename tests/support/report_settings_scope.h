@@ -4,7 +4,7 @@
 #pragma once
 
 #include "register_settings.h"
-#include "report_settings.h"
+#include "current_report_settings.h"
 
 #include <QSizeF>
 

@@ -1,6 +1,6 @@
 // The clinic's report settings: who hands the report over (clinic, practitioner, contact lines,
 // logo), the paper it is laid out for and whether its texts are the corrected Spanish ones or the
-// original layout's. Kept with QSettings in the group "informe" of the user's settings.
+// original layout's. Kept with QSettings in the group "informe".
 #pragma once
 
 #include "PictureLoader.h"
@@ -38,10 +38,6 @@ struct TReportSettings {
 
 TReportSettings LoadReportSettings(QSettings& settings);
 void SaveReportSettings(QSettings& settings, const TReportSettings& chosen);
-// The settings of the user's settings file, read now.
-TReportSettings CurrentReportSettings();
-// Whether the texts shown and printed are the corrected ones (the user's settings, read now).
-bool CorrectedTexts();
 
 // The page size of a paper, in points.
 QSize PaperSize(TReportPaper paper);

@@ -1,4 +1,6 @@
-#include "child_assessment.h"
+#include "assessment_texts.h"
+
+#include "number_text.h"
 
 #include <QLocale>
 
@@ -63,4 +65,12 @@ QStringList ChildReportLines(const TChildFigures& child)
     return {ChildBmiCaption() + u' ' + ChildBmiText(child),
             u"Referencia: "_s + Utf8(GrowthReferenceText(child.BmiForAge.Age.Reference)) + u"; edad: "_s +
                 QString::fromStdString(AgeYearsMonthsText(child.BmiForAge.Age.Days))};
+}
+
+QString BmiResultText(const TMethodAssessment& assessment)
+{
+    if (assessment.Child)
+        return ChildBmiText(*assessment.Child);
+    return QString::fromStdString(FormatResult(assessment.Design.Bmi, Separator().toStdString()) + " " +
+                                  assessment.Design.BmiClass);
 }

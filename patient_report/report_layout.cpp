@@ -1,6 +1,6 @@
 #include "report_layout.h"
 
-#include "ui_report_window.h"
+#include "ui_report_sheet.h"
 
 #include "PReport.h"
 #include "PRReport.h"
@@ -24,7 +24,7 @@ constexpr int kSmallHeight = 13;
 
 } // namespace
 
-void ApplyPaper(Ui::TForm2& AReport, TReportPaper APaper)
+void ApplyPaper(Ui::TReportSheet& AReport, TReportPaper APaper)
 {
     if (APaper == TReportPaper::Design)
         return;
@@ -81,7 +81,7 @@ void SetFittedCaption(TPRLabel& ALabel, const QString& ACaption)
     fitsWith(fits);
 }
 
-void ApplyIdentity(Ui::TForm2& AReport, const TReportSettings& ASettings, const QString& APatient)
+void ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient)
 {
     if (ASettings.HasHeading()) {
         TPRLabel& heading = *AReport.PRLabel1;

@@ -1,5 +1,5 @@
-// A child's BMI-for-age as the assessment window shows it and the report prints it, numbers in the
-// user's regional way.
+// The assessment's figures as the assessment window shows them and the report prints them: a
+// child's BMI-for-age, an adult's BMI; numbers in the user's regional way.
 #pragma once
 
 #include "method_assessment.h"
@@ -24,3 +24,6 @@ QString ChildHealthyWeightText(const TChildFigures& child);
 // and the age, in place of an adult's BMI, ideal weight and caloric chain.
 QStringList ChildReportLines(const TChildFigures& child);
 
+
+// The BMI as its label shows it: an adult's "24,49 Peso normal", a child's BMI-for-age text.
+QString BmiResultText(const TMethodAssessment& assessment);

@@ -7,17 +7,17 @@
 #include <QString>
 
 namespace Ui {
-class TForm2;
+class TReportSheet;
 }
 
 // Lays the page's items out for the paper: the page takes the paper's size, and every item its
 // place and width in proportion, its font unchanged. The original paper leaves the page as it is.
-void ApplyPaper(Ui::TForm2& AReport, TReportPaper APaper);
+void ApplyPaper(Ui::TReportSheet& AReport, TReportPaper APaper);
 
 // The clinic's heading, contact footers, logo and document information, for a report of
 // APatient. What the settings leave unset keeps the original layout's. Texts longer than their
 // place end in "…". A logo that can no longer be read leaves the original one.
-void ApplyIdentity(Ui::TForm2& AReport, const TReportSettings& ASettings, const QString& APatient);
+void ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient);
 
 // The title the PDF's information gives a report of APatient.
 QString ReportTitle(const QString& APatient);

@@ -7,15 +7,15 @@
 
 #include <optional>
 
-class TForm2;
+class TPatientReport;
 class TPatientRegister;
 struct TChildGrowth;
 
 // Adds the page "Evolución" for the patient's visits when there are two or more: the growth chart
 // when the patient is a child with a birth date (under 229 months at the latest visit), the
 // progress chart otherwise. With `AUpTo`, the report of a visit: only the visits until that moment.
-void AddPatientProgressPage(TForm2& AReport, const TPatientRegister& ARegister, qint64 APatientId,
+void AddPatientProgressPage(TPatientReport& AReport, const TPatientRegister& ARegister, qint64 APatientId,
                             std::optional<QDateTime> AUpTo = std::nullopt);
 
 // The page "Evolución" with a child's growth chart and its table; nothing for fewer than two visits.
-void AddGrowthPage(TForm2& AReport, TChildGrowth AGrowth);
+void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth);

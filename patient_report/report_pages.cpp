@@ -1,8 +1,9 @@
-// The report's text pages: the body wrapped and cut into pages, its headings in bold, and the
-// patient's line fitted beside the date.
-#include "report_window.h"
+// The report's text pages (the body wrapped and cut into pages, its headings in bold), the
+// patient's line fitted beside the date, and the file name a save proposes.
+#include "patient_report.h"
 
-#include "ui_report_window.h"
+#include "patient_dates.h"
+#include "ui_report_sheet.h"
 
 #include "PReport.h"
 
@@ -12,9 +13,9 @@
 
 using namespace Qt::StringLiterals;
 
-void AddTextPages(TForm2& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings)
+void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings)
 {
-    TPRText* text = AReport.Controls().PRText1;
+    TPRText* text = AReport.Sheet().PRText1;
     QStringList lines = text->WrapLines(AParagraphs);
     const auto blank = [](const QString& line) {
         return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= 32; });
@@ -74,7 +75,7 @@ void AddTextPages(TForm2& AReport, const QStringList& AParagraphs, const QList<q
     } while (start < used);
 }
 
-QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
+QStringList FitPatientLine(Ui::TReportSheet& AReport, const QString& ACaption)
 {
     constexpr float kFloorSize = 9;
     // Blank room kept between the name and the date.
@@ -111,4 +112,37 @@ QStringList FitPatientLine(Ui::TForm2& AReport, const QString& ACaption)
     block.SetLines(lines);
     block.SetPrintable(true);
     return body;
+}
+
+QString ProposedReportFileName(const QString& APatientName, std::optional<TDateTime> ADate)
+{
+    // The visit's day, as " aaaa-mm-dd", so the reports of one patient sort by date.
+    const QString day = ADate ? u" "_s + MomentOf(*ADate).date().toString(Qt::ISODate) : QString();
+    // A file name holds at most 255 bytes on the usual file systems; the extension takes 4.
+    const qsizetype kBaseBytes = 255 - 4 - day.size();
+    QString base;
+    qsizetype bytes = 0;
+    const QString name = APatientName.trimmed();
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        QChar c = name[i];
+        // Characters that a file name cannot hold on one system or another.
+        if (c.unicode() < 32 || c.unicode() == 127 || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = u'_';
+        const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+        const qsizetype length = pair ? 4 : c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (bytes + length > kBaseBytes)
+            break;
+        bytes += length;
+        base += c;
+        if (pair)
+            base += name[++i];
+    }
+    // No leading dot (it would hide the file) and no trailing dot or blank (some systems drop them).
+    while (base.startsWith(u'.'))
+        base.remove(0, 1);
+    while (!base.isEmpty() && (base.back() == u'.' || base.back() == u' '))
+        base.chop(1);
+    if (base.isEmpty())
+        base = u"Reporte"_s;
+    return base + day + u".pdf"_s;
 }

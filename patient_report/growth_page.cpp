@@ -1,17 +1,16 @@
 #include "growth_page.h"
 
 #include "child_growth.h"
-#include "progress_chart.h"
 #include "progress_page.h"
-#include "report_window.h"
-#include "ui_report_window.h"
+#include "patient_report.h"
+#include "ui_report_sheet.h"
 
 #include "PReport.h"
 #include "PatientRegister.h"
 
 using namespace Qt::StringLiterals;
 
-void AddPatientProgressPage(TForm2& AReport, const TPatientRegister& ARegister, qint64 APatientId,
+void AddPatientProgressPage(TPatientReport& AReport, const TPatientRegister& ARegister, qint64 APatientId,
                             std::optional<QDateTime> AUpTo)
 {
     QList<TVisitSummary> visits = ARegister.Visits(APatientId);
@@ -27,11 +26,11 @@ void AddPatientProgressPage(TForm2& AReport, const TPatientRegister& ARegister, 
     AddProgressPage(AReport, ProgressPoints(visits));
 }
 
-void AddGrowthPage(TForm2& AReport, TChildGrowth AGrowth)
+void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth)
 {
     if (AGrowth.Visits.size() < 2)
         return;
-    Ui::TForm2& r = AReport.Controls();
+    Ui::TReportSheet& r = AReport.Sheet();
     // Where the assessment's text stands: below the header, above the footers.
     const QRect body = r.PRText1->geometry();
     const int bottom = std::min(r.PRLabel4->y(), r.PRLabel5->y()) - 4;

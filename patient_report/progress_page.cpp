@@ -1,15 +1,16 @@
 #include "progress_page.h"
 
-#include "report_window.h"
-#include "ui_report_window.h"
+#include "patient_report.h"
+#include "ui_report_sheet.h"
 
 #include "PReport.h"
+#include "PatientRegister.h"
 
-void AddProgressPage(TForm2& AReport, std::vector<TProgressPoint> AVisits)
+void AddProgressPage(TPatientReport& AReport, std::vector<TProgressPoint> AVisits)
 {
     if (AVisits.size() < 2)
         return;
-    Ui::TForm2& r = AReport.Controls();
+    Ui::TReportSheet& r = AReport.Sheet();
     // The page's body goes where the assessment's text stands: below the header, above the
     // footers.
     const QRect body = r.PRText1->geometry();
@@ -37,4 +38,13 @@ void AddProgressPage(TForm2& AReport, std::vector<TProgressPoint> AVisits)
     };
     show(false);
     AReport.AddPage(show);
+}
+
+std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)
+{
+    std::vector<TProgressPoint> points;
+    points.reserve(static_cast<std::size_t>(visits.size()));
+    for (const TVisitSummary& visit : visits)
+        points.push_back({visit.Moment, visit.Weight, visit.Bmi, visit.BmiClassText, visit.Thermogenesis, visit.Waist});
+    return points;
 }

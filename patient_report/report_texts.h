@@ -1,6 +1,6 @@
-// The texts the program shows and prints in its two spellings: the corrected Spanish ones (with
-// their accents, units and a date with a four-digit year) and the original layout's, kept for
-// clinics that want their old reports unchanged.
+// The texts the report prints in its two spellings: the corrected Spanish ones (with their
+// accents, units and a date with a four-digit year) and the original layout's, kept for clinics
+// that want their old reports unchanged.
 #pragma once
 
 #include "PdfClock.h"
@@ -10,26 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-namespace Ui {
-class TForm1;
-}
+struct TAssessmentEntry;
+struct TMethodAssessment;
 
-// One text of the assessment window: the control, its original text and its corrected one.
-struct TWindowText {
-    const char* Control;
-    const char* Design;
-    const char* Corrected;
-};
-// Every text of the assessment window that the corrected spelling changes.
-const TWindowText* WindowTexts();
-int WindowTextCount();
-
-// Sets the assessment window's captions to their corrected spelling (or back to the original
-// layout's), keeping each caption's right edge where the layout puts it.
-void ApplyWindowTexts(Ui::TForm1& AForm, bool ACorrected);
-
-// What a refused key in a numeric field says.
-QString RefusedKeyText(bool ACorrected);
 // The unit of the caloric requirement's label (" kcal", or the original " KCal").
 QString CaloriesSuffix(bool ACorrected);
 
@@ -50,9 +33,10 @@ struct TResultLines {
     QStringList Joined() const { return Body + Figures + Split; }
 };
 
-// The report's result lines in the corrected spelling, from the texts the window shows now
-// (`weight` is the current weight as the results write numbers).
-TResultLines CorrectedResultLines(const Ui::TForm1& c, const QString& weight);
+// The report's result lines of an entry and its results, in the original layout's spelling (its
+// runs of blanks lining the columns up in the report's font) or in the corrected one.
+TResultLines DesignResultLines(const TAssessmentEntry& AEntry, const TMethodAssessment& AResults);
+TResultLines CorrectedResultLines(const TAssessmentEntry& AEntry, const TMethodAssessment& AResults);
 
 // A figure with its unit ("1149,37" and "kcal" make "1149,37 kcal"); a text that is no figure
 // (empty, "no aplica") or already carries the unit stays as it is.

@@ -4,10 +4,16 @@
 
 #include "PRProgressChart.h"
 
+#include <QList>
+
 #include <vector>
 
-class TForm2;
+class TPatientReport;
+struct TVisitSummary;
 
 // Adds the page "Evolución" after the report's pages when there are two visits or more; with
 // fewer it adds nothing and the report stays as it was.
-void AddProgressPage(TForm2& AReport, std::vector<TProgressPoint> AVisits);
+void AddProgressPage(TPatientReport& AReport, std::vector<TProgressPoint> AVisits);
+
+// The visits of a patient's list as the charts take them.
+std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits);

@@ -1,6 +1,5 @@
 #include "report_settings.h"
 
-#include "register_settings.h"
 #include "settings_text.h"
 
 #include "PdfErrors.h"
@@ -57,16 +56,6 @@ void SaveReportSettings(QSettings& settings, const TReportSettings& chosen)
     settings.setValue(u"textos"_s, chosen.Corrected() ? u"corregidos"_s : u"diseño"_s);
     settings.endGroup();
     settings.sync();
-}
-
-TReportSettings CurrentReportSettings()
-{
-    return LoadReportSettings(*UserSettings());
-}
-
-bool CorrectedTexts()
-{
-    return CurrentReportSettings().Corrected();
 }
 
 QSize PaperSize(TReportPaper paper)

@@ -1,0 +1,25 @@
+// "&PDF": the report of the assessment on screen, composed from the window's session and handed
+// to a new report window.
+#include "report_window.h"
+
+#include "assessment_window.h"
+#include "current_report_settings.h"
+#include "register_session.h"
+
+TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
+{
+    const TAssessmentSession& session = AForm.Session();
+    // The register only for a patient of it, whose progress page needs the visits.
+    const TPatientRegister* reg = session.RegisterPatientId() ? &AForm.RegisterSession().Register() : nullptr;
+    std::unique_ptr<TPatientReport> composed =
+        ComposePatientReport(session, CurrentReportSettings(), AMoment ? *AMoment : Now(), reg);
+
+    // A top-level window of its own (not a child of the assessment window, which would keep it
+    // stacked above that one), freed together with the assessment window.
+    auto* report = new TForm2();
+    QObject::connect(&AForm, &QObject::destroyed, report, [report] { delete report; });
+    Form2 = report;
+    report->SetReport(std::move(composed));
+    report->show();
+    return report;
+}

@@ -1,0 +1,49 @@
+// The patient's report of an assessment: the clinic's header, the patient's line, the result
+// lines in the chosen spelling, the method's section, the notes and the patient's progress page.
+#include "patient_report.h"
+
+#include "assessment_session.h"
+#include "assessment_texts.h"
+#include "growth_page.h"
+#include "method_texts.h"
+#include "patient_dates.h"
+#include "report_layout.h"
+#include "report_settings.h"
+#include "report_texts.h"
+#include "ui_report_sheet.h"
+
+#include "PReport.h"
+
+using namespace Qt::StringLiterals;
+
+std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& ASession,
+                                                     const TReportSettings& ASettings, TDateTime AMoment,
+                                                     const TPatientRegister* ARegister)
+{
+    auto report = std::make_unique<TPatientReport>();
+    Ui::TReportSheet& r = report->Sheet();
+    const TAssessmentEntry& entry = ASession.Entry();
+    const TMethodAssessment results = ASession.Results().value_or(TMethodAssessment{});
+    const QString& name = entry.Patient.Name;
+
+    ApplyPaper(r, ASettings.Paper);
+    ApplyIdentity(r, ASettings, name);
+    r.PRLabel3->SetCaption(ASettings.Corrected() ? SpanishDateText(AMoment) : ReportDateText(AMoment));
+    QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + name);
+    report->SetFileName(ProposedReportFileName(name, AMoment));
+    TResultLines lines = ASettings.Corrected() ? CorrectedResultLines(entry, results) : DesignResultLines(entry, results);
+    if (results.Child)
+        lines.Figures = ChildReportLines(*results.Child);
+    body += lines.Joined();
+    QList<qsizetype> headings;
+    if (const QStringList method = MethodReportLines(results, entry.Choice); !method.isEmpty()) {
+        // Its first line, "Método y medidas", heads the section.
+        headings << body.size();
+        body += method;
+    }
+    body += entry.Notes.split(u'\n');
+    AddTextPages(*report, body, headings);
+    if (const std::optional<qint64> patient = ASession.RegisterPatientId(); patient && ARegister)
+        AddPatientProgressPage(*report, *ARegister, *patient, ASession.OpenedVisitMoment());
+    return report;
+}

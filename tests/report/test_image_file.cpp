@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/logo.jpg");
+const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/patient_report/resources/logo.jpg");
 const QString kBanner = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/banner.png");
 
 // The decoded pixels of a picture as packed bytes, in the order a PDF image holds them.

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/logo.jpg");
+const QString kLogo = QStringLiteral(ORVANTA_SOURCE_DIR "/patient_report/resources/logo.jpg");
 const QString kBanner = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/banner.png");
 
 QByteArray ReadFile(const QString& name)

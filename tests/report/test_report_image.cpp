@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString LogoPath = QStringLiteral(ORVANTA_SOURCE_DIR "/app/resources/logo.jpg");
+const QString LogoPath = QStringLiteral(ORVANTA_SOURCE_DIR "/patient_report/resources/logo.jpg");
 
 // The report window's logo: 112 x 112 at page position (552, 16) on a page 842 high.
 struct LogoPage {

@@ -14,6 +14,16 @@ QString ResolvedPath(const QString& file)
     return folder.isEmpty() ? info.absoluteFilePath() : folder + u'/' + info.fileName();
 }
 
+// Whether `file` is the database `own` or a file SQLite keeps beside it ("-wal", "-journal").
+bool IsDatabaseOrBeside(const QString& own, const QString& file)
+{
+    if (own.isEmpty())
+        return false;
+    const QString database = ResolvedPath(own);
+    const QString target = ResolvedPath(file);
+    return target == database || target.startsWith(database + u'-');
+}
+
 } // namespace
 
 TRegisterSession::TOpener TRegisterSession::SqliteOpener(const QString& file)
@@ -65,11 +75,12 @@ void TRegisterSession::OpenSqliteFile(const QString& file)
 
 bool TRegisterSession::IsRegisterFile(const QString& file) const
 {
-    if (FFile.isEmpty())
-        return false;
-    const QString own = ResolvedPath(FFile);
-    const QString target = ResolvedPath(file);
-    return target == own || target.startsWith(own + u'-');
+    return IsDatabaseOrBeside(FFile, file);
+}
+
+bool TRegisterSession::IsProgramRegisterFile(const QString& file) const
+{
+    return IsDatabaseOrBeside(FFile, file) || IsDatabaseOrBeside(FUsualFile, file);
 }
 
 void TRegisterSession::Install(TOpener opener, const QString& file, bool usual,

@@ -45,6 +45,9 @@ public:
     // Whether writing `file` would replace the register in use or one of the files SQLite keeps
     // beside it (its write-ahead log, its journal), which would destroy the register.
     bool IsRegisterFile(const QString& file) const;
+    // The same for the register in use and the usual one (which a backup copy open in its place
+    // leaves unused, but still the practice's register): no output of the program may go there.
+    bool IsProgramRegisterFile(const QString& file) const;
 
     // Announces a visit saved or deleted, or a patient deleted, so the windows showing it refresh.
     void NotifyVisitsChanged(qint64 patientId) { emit VisitsChanged(patientId); }

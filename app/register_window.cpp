@@ -3,6 +3,7 @@
 #include "application.h"
 #include "assessment_calculation.h"
 #include "dialogs.h"
+#include "file_to_write.h"
 #include "growth_chart_view.h"
 #include "progress_chart.h"
 #include "register_session.h"
@@ -348,13 +349,8 @@ void TRegisterWindow::Backup()
 
 std::optional<QString> TRegisterWindow::FileToWrite(const QString& proposed, const QString& suffix)
 {
-    const std::optional<QString> file = Dialogs().GetSaveFileName(this, proposed, suffix);
-    if (file && FSession.IsRegisterFile(*file)) {
-        Dialogs().ShowMessage(this, u"Ese archivo es el propio registro de pacientes y se perdería. Elija otro "
-                                    u"nombre."_s);
-        return std::nullopt;
-    }
-    return file;
+    return ChooseFileToWrite(this, proposed, suffix,
+                             [this](const QString& path) { return FSession.IsProgramRegisterFile(path); });
 }
 
 void TRegisterWindow::OpenCopy()

@@ -5,6 +5,9 @@
 #include "assessment_window.h"
 #include "current_report_settings.h"
 #include "register_session.h"
+#include "ui_report_window.h"
+
+#include <QPointer>
 
 TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
 {
@@ -20,6 +23,10 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     QObject::connect(&AForm, &QObject::destroyed, report, [report] { delete report; });
     Form2 = report;
     report->SetReport(std::move(composed));
+    // No report goes over a register of the program's.
+    const QPointer<TRegisterSession> registers = &AForm.RegisterSession();
+    report->Controls().SaveDialog1->SetRegisterFileCheck(
+        [registers](const QString& path) { return registers && registers->IsProgramRegisterFile(path); });
     report->show();
     return report;
 }

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "file_to_write.h"
 #include "ui_report_window.h"
 #include "window_placement.h"
 
@@ -32,20 +33,11 @@ bool TSaveDialog::Execute(QWidget* AParent)
     QString suffix = FDefaultExt;
     if (suffix.startsWith(u'.'))
         suffix.remove(0, 1);
-    QString proposed = FFileName;
-    for (;;) {
-        const std::optional<QString> chosen = Dialogs().GetSaveFileName(AParent, proposed, suffix);
-        if (!chosen)
-            return false;
-        const QFileInfo file(*chosen);
-        if (!file.exists() ||
-            Dialogs().Ask(AParent, u"Ya existe un archivo llamado «%1» en la carpeta «%2».\n¿Desea reemplazarlo?"_s.arg(
-                                       file.fileName(), QDir::toNativeSeparators(file.absolutePath())))) {
-            FFileName = *chosen;
-            return true;
-        }
-        proposed = *chosen;
-    }
+    const std::optional<QString> chosen = ChooseFileToWrite(AParent, FFileName, suffix, FIsRegisterFile);
+    if (!chosen)
+        return false;
+    FFileName = *chosen;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

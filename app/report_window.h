@@ -26,8 +26,8 @@ class QPrinter;
 class TForm1;
 class TPRPage;
 
-// The save-file dialog of a window description. It runs through the save seam of dialogs.h and
-// asks before an existing file is replaced.
+// The save-file dialog of a window description. It runs through the save seam of dialogs.h, asks
+// before an existing file is replaced and refuses a register's path (see file_to_write.h).
 class TSaveDialog : public QObject {
     Q_OBJECT
     // Added to a name typed without an extension, with its leading dot (".pdf").
@@ -39,8 +39,11 @@ public:
     explicit TSaveDialog(QObject* AOwner = nullptr) : QObject(AOwner) {}
 
     // Asks for a file name; when the file exists, asks whether to replace it, and "No" opens the
-    // dialog again. False when the user cancels, which leaves FileName as it was.
+    // dialog again. False when the user cancels or chooses a register's path, which leaves
+    // FileName as it was.
     bool Execute(QWidget* AParent);
+    // Which paths hold a register of the program's, refused whatever is chosen.
+    void SetRegisterFileCheck(std::function<bool(const QString&)> Value) { FIsRegisterFile = std::move(Value); }
 
     const QString& DefaultExt() const { return FDefaultExt; }
     void SetDefaultExt(const QString& Value) { FDefaultExt = Value; }
@@ -50,6 +53,7 @@ public:
 private:
     QString FDefaultExt;
     QString FFileName;
+    std::function<bool(const QString&)> FIsRegisterFile;
 };
 
 // A report page as it will print, on grey, scaled to fit the view or zoomed in and out with

@@ -1,6 +1,8 @@
 // "&Crear PDF" of the report window: the save dialog answered through the seam, the name it
-// proposes, replacing a file, and saves that fail or are cancelled.
+// proposes, replacing a file, a register's path refused, and saves that fail or are cancelled.
 #include "report_window_fixture.h"
+
+#include "register_session.h"
 
 namespace {
 
@@ -176,5 +178,45 @@ TEST(SaveFailure, ToldInTheUsersTerms)
         EXPECT_TRUE(text.contains(c.Says)) << text.toStdString();
     }
 }
+
+// Neither the register in use, nor a file SQLite keeps beside it, nor a register open elsewhere
+// takes a report: refused before any question, the dialog not shown again, every byte kept.
+TEST_F(ReportWindow, ARegistersPathIsRefused)
+{
+    const QString own = PathIn("registro.sqlite");
+    Form->RegisterSession().SetUsual(TRegisterSession::SqliteOpener(own), own);
+    Form->RegisterSession().Register().FindPatients(QString());
+    const std::unique_ptr<TPatientRegister> elsewhere = TPatientRegister::OpenSqlite(PathIn("otro.sqlite"));
+    const QString ownRegister = u"Ese archivo es el propio registro de pacientes y se perdería. Elija otro nombre."_s;
+    const QString inUse = u"Ese archivo es un registro en uso (otro programa lo tiene abierto, o no se cerró bien y "
+                          u"conserva su diario) y se perdería. Elija otro nombre."_s;
+    struct Case {
+        const char* File;
+        QString Says;
+    };
+    const Case cases[] = {
+        {"registro.sqlite", ownRegister},
+        {"registro.sqlite-wal", ownRegister},
+        {"otro.sqlite", inUse},
+    };
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    ReplaceAnswer = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        ASSERT_TRUE(fs::exists(Folder / c.File));
+        const std::string before = ReadBytes(Folder / c.File);
+        Messages.clear();
+        ProposedNames.clear();
+        Save(report, c.File);
+        EXPECT_EQ(Messages, std::vector<QString>{c.Says});
+        EXPECT_TRUE(Questions.empty());
+        EXPECT_EQ(ProposedNames.size(), 1u) << "the dialog is not shown again";
+        EXPECT_EQ(ReadBytes(Folder / c.File), before);
+        EXPECT_TRUE(report->SavedPath().isEmpty());
+        EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    }
+}
+
 
 }  // namespace

@@ -44,7 +44,7 @@ void TPReport::Streamed(Step&& AStep)
 
 void TPReport::StartStreaming()
 {
-    FStreamedFile = TPRStreamedFile::Create(FFileName);
+    FStreamedFile = TPRStreamedFile::Create(FFileName, FPrivateFile);
     // A folder that takes no new file gets the job whole at the end, as before.
     if (!FStreamedFile)
         return;
@@ -293,6 +293,9 @@ void TPReport::WriteFileAtomically()
         WriteFileInPlace(stream);
         return;
     }
+    // QSaveFile gave the temporary file the mode of the file it replaces, or the umask's.
+    if (FPrivateFile)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     TPdfMemoryStream stream;
     FDoc->SaveToStream(stream);
@@ -315,6 +318,9 @@ void TPReport::WriteFileInPlace(const TPdfMemoryStream& AStream)
     if (!file.open(QIODevice::ReadWrite))
         throw EFCreateError("Unable to create file \"" + FFileName + "\": " + file.errorString().toStdString(),
                             file.error());
+    // The owner's file, or one the owner may not change the mode of: then it keeps its own.
+    if (FPrivateFile)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray earlier = file.readAll();
     if (file.seek(0) && WriteAll(file, AStream) && file.resize(static_cast<qint64>(AStream.Size())))
         return;

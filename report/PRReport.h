@@ -92,6 +92,11 @@ public:
     void SetStreamAfterPages(int Value) noexcept { FStreamAfterPages = Value; }
     // Whether the running job is being written as it prints.
     bool IsStreaming() const noexcept { return FStreamedFile != nullptr; }
+    // A private file is saved readable and writable by its owner only (0600), whatever the umask
+    // and the mode of a file it replaces; otherwise a new file takes the umask's mode and a
+    // replaced one keeps its own.
+    bool PrivateFile() const noexcept { return FPrivateFile; }
+    void SetPrivateFile(bool Value) noexcept { FPrivateFile = Value; }
 
     const std::string& FileName() const noexcept { return FFileName; }
     void SetFileName(std::string Value) { FFileName = std::move(Value); }
@@ -185,5 +190,6 @@ private:
     TPROutlineRoot* FOutlineRoot = nullptr;
     TPdfViewerPreferences FViewerPreference;
     int FStreamAfterPages = kStreamAfterPages;
+    bool FPrivateFile = false;
     std::unique_ptr<TPRStreamedFile> FStreamedFile;
 };

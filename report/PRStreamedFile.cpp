@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
-std::unique_ptr<TPRStreamedFile> TPRStreamedFile::Create(const std::string& ATarget)
+std::unique_ptr<TPRStreamedFile> TPRStreamedFile::Create(const std::string& ATarget, bool APrivate)
 {
     if (ATarget.empty())
         return nullptr;
@@ -27,11 +27,11 @@ std::unique_ptr<TPRStreamedFile> TPRStreamedFile::Create(const std::string& ATar
                                                  QStringLiteral(".XXXXXX"));
     if (!file->open())
         return nullptr;
-    return std::unique_ptr<TPRStreamedFile>(new TPRStreamedFile(ATarget, std::move(file)));
+    return std::unique_ptr<TPRStreamedFile>(new TPRStreamedFile(ATarget, std::move(file), APrivate));
 }
 
-TPRStreamedFile::TPRStreamedFile(std::string ATarget, std::unique_ptr<QTemporaryFile> AFile)
-    : FTarget(std::move(ATarget)), FFile(std::move(AFile))
+TPRStreamedFile::TPRStreamedFile(std::string ATarget, std::unique_ptr<QTemporaryFile> AFile, bool APrivate)
+    : FTarget(std::move(ATarget)), FFile(std::move(AFile)), FPrivate(APrivate)
 {
 }
 
@@ -74,9 +74,12 @@ void TPRStreamedFile::PutInPlace(const std::string& ATarget)
     const QFileInfo existing(target);
     if (existing.isDir())
         throw EFCreateError("Unable to create file \"" + ATarget + "\": Is a directory", QFileDevice::OpenError);
-    // A new file gets what a whole save gives it: read and write for all, less the user's umask
-    // (which a user keeping reports private may have set to 077).
-    if (existing.exists()) {
+    // A private file is its owner's alone. Otherwise a new file gets what a whole save gives it:
+    // read and write for all, less the user's umask (which may well be 077).
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (FPrivate) {
+        FFile->setPermissions(ownerOnly);
+    } else if (existing.exists()) {
         FFile->setPermissions(existing.permissions());
     } else {
         const mode_t mask = ::umask(0);
@@ -98,6 +101,8 @@ void TPRStreamedFile::PutInPlace(const std::string& ATarget)
     QSaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly))
         throw EFCreateError("Unable to create file \"" + ATarget + "\": " + copy.errorString().toStdString(), copy.error());
+    if (FPrivate)
+        copy.setPermissions(ownerOnly);
     if (!FFile->seek(0))
         Fail(ATarget, *FFile);
     QByteArray chunk;

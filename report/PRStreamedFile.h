@@ -16,25 +16,26 @@
 class TPRStreamedFile : public TPdfOutputSink {
 public:
     // The temporary file in ATarget's folder, or none when the folder takes no new file (the job
-    // is then saved whole, as a short one is).
-    static std::unique_ptr<TPRStreamedFile> Create(const std::string& ATarget);
+    // is then saved whole, as a short one is). A private file is put in place with mode 0600.
+    static std::unique_ptr<TPRStreamedFile> Create(const std::string& ATarget, bool APrivate = false);
 
     // Throws EWriteError naming the target and what the file system answered (a full disk).
     void Write(std::string_view bytes) override;
     void Flush() override;
 
     // Puts the complete file in place as ATarget (the target it was made for, or another name
-    // given since): synced, with the mode of the file it replaces, renamed over it, or copied
-    // through a save file where no rename reaches. Throws EFCreateError or EWriteError; the
-    // temporary file then stays for another try.
+    // given since): synced, with the mode of the file it replaces (0600 when private), renamed
+    // over it, or copied through a save file where no rename reaches. Throws EFCreateError or
+    // EWriteError; the temporary file then stays for another try.
     void PutInPlace(const std::string& ATarget);
 
 private:
-    TPRStreamedFile(std::string ATarget, std::unique_ptr<QTemporaryFile> AFile);
+    TPRStreamedFile(std::string ATarget, std::unique_ptr<QTemporaryFile> AFile, bool APrivate);
     [[noreturn]] void Fail(const std::string& ATarget, const QFileDevice& AFile) const;
     // Puts the folder's entries (the rename just made) on the disk.
     static void SyncFolder(const QString& AFolder);
 
     std::string FTarget;
     std::unique_ptr<QTemporaryFile> FFile;
+    bool FPrivate;
 };

@@ -4,6 +4,8 @@
 
 #include "register_session.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST_F(ReportWindow, CancelledDialogWritesNothing)
@@ -218,5 +220,44 @@ TEST_F(ReportWindow, ARegistersPathIsRefused)
     }
 }
 
+
+// A saved report is its owner's alone (0600) whatever the umask, saved whole or written as it
+// printed, new, over an earlier file that others could read, or written in place.
+TEST_F(ReportWindow, SavedReportsAreTheOwnersAloneWhateverTheUmask)
+{
+    TForm2* report = OpenReport();
+    ASSERT_NE(report, nullptr);
+    ReplaceAnswer = true;
+    for (const mode_t mask : {0000, 0022, 0077}) {
+        for (const int streamAfter : {-1, 0}) {
+            const std::string name = "umask" + std::to_string(mask) + (streamAfter == 0 ? "-streamed" : "-whole");
+            SCOPED_TRACE(name);
+            PartsOf(report).PReport1->SetStreamAfterPages(streamAfter);
+            const fs::path earlier = Folder / (name + "-earlier.pdf");
+            std::ofstream(earlier) << "earlier report";
+            fs::permissions(earlier, fs::perms(0666));
+            const mode_t was = ::umask(mask);
+            Save(report, name + ".pdf");
+            Save(report, earlier.filename().string());
+            ::umask(was);
+            ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+            for (const fs::path& file : {Folder / (name + ".pdf"), earlier}) {
+                EXPECT_EQ(ReadBytes(file).substr(0, 5), "%PDF-") << file;
+                EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+            }
+        }
+    }
+    // In a folder that takes no new file, an earlier file is written in place, and made private too.
+    const fs::path inPlace = Folder / "en-su-sitio.pdf";
+    std::ofstream(inPlace) << "earlier report";
+    fs::permissions(inPlace, fs::perms(0666));
+    ReadOnlyPath readOnly(Folder);
+    if (!readOnly.Usable())
+        return;
+    Save(report, "en-su-sitio.pdf");
+    ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
+    EXPECT_EQ(ReadBytes(inPlace).substr(0, 5), "%PDF-");
+    EXPECT_EQ(fs::status(inPlace).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
 
 }  // namespace

@@ -443,6 +443,37 @@ TEST_F(DriverTest, ANewStreamedFileTakesTheModeOfAWholeSave)
     }
 }
 
+// A private file is its owner's alone whatever the umask, written as it printed or whole, new or
+// over an earlier file that others could read; the default stays as above.
+TEST_F(DriverTest, APrivateFileIsTheOwnersAloneWhateverTheUmask)
+{
+    EXPECT_FALSE(Report.PrivateFile());
+    Report.SetPrivateFile(true);
+    for (const mode_t mask : {0000, 0022, 0077}) {
+        for (const int streamAfter : {0, -1}) {
+            const std::string name = "private-" + std::to_string(mask) + (streamAfter == 0 ? "-streamed" : "-whole");
+            std::ofstream(PathOf(name + "-earlier.pdf")) << "earlier";
+            ASSERT_EQ(::chmod(PathOf(name + "-earlier.pdf").c_str(), 0666), 0);
+            const mode_t was = ::umask(mask);
+            Report.SetStreamAfterPages(streamAfter);
+            for (const char* kind : {".pdf", "-earlier.pdf"}) {
+                Report.SetFileName(PathOf(name + kind));
+                Report.BeginDoc();
+                Report.Print(&Page);
+                EXPECT_EQ(Report.IsStreaming(), streamAfter == 0);
+                Report.EndDoc();
+            }
+            ::umask(was);
+            for (const char* kind : {".pdf", "-earlier.pdf"}) {
+                struct stat mode {};
+                ASSERT_EQ(::stat(PathOf(name + kind).c_str(), &mode), 0);
+                EXPECT_EQ(mode.st_mode & 07777, 0600u) << name << kind;
+                EXPECT_EQ(ReadBytes(PathOf(name + kind)).substr(0, 5), "%PDF-") << name << kind;
+            }
+        }
+    }
+}
+
 // The name set last decides where a streamed job goes: the same folder (a rename), another folder
 // (a copy); a name that cannot be a file is refused and the complete job waits for another.
 TEST_F(DriverTest, ALongJobGoesToTheNameSetLast)

@@ -3,7 +3,9 @@
 #include "dialogs.h"
 #include "ui_register_settings_dialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 
 TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& current, QWidget* parent)
@@ -23,8 +25,18 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& curren
     ui->UserEdit->setText(current.Server.User);
     const QString mode = current.Server.SslMode.isEmpty() ? DefaultSslMode(current.Server.Host) : current.Server.SslMode;
     ui->TlsCombo->setCurrentIndex(std::max(0, ui->TlsCombo->findData(mode)));
-    FAcceptedMode = mode;
+    // A stored server's mode was accepted when it was stored; a new dialog's is only a default.
+    FModeChosen = current.UseServer && !current.Server.SslMode.isEmpty();
+    if (FModeChosen) {
+        FAcceptedMode = mode;
+        FAcceptedHost = current.Server.Host.trimmed();
+    }
 
+    connect(ui->TlsCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FFollowing)
+            FModeChosen = true;
+    });
+    connect(ui->HostEdit, &QLineEdit::textChanged, this, &TRegisterSettingsDialog::FollowHost);
     connect(ui->ServerRadio, &QRadioButton::toggled, this, &TRegisterSettingsDialog::ShowServerFields);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &TRegisterSettingsDialog::accept);
     connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &TRegisterSettingsDialog::reject);
@@ -54,7 +66,8 @@ void TRegisterSettingsDialog::accept()
         return;
     // Patients' data could cross the network readable by anyone on the way: asked once, when a
     // mode that allows it is newly chosen for a server that is not this computer.
-    if (chosen.UseServer && SslModeAllowsPlainText(chosen.Server.SslMode) && chosen.Server.SslMode != FAcceptedMode &&
+    const bool accepted = chosen.Server.SslMode == FAcceptedMode && chosen.Server.Host == FAcceptedHost;
+    if (chosen.UseServer && SslModeAllowsPlainText(chosen.Server.SslMode) && !accepted &&
         DefaultSslMode(chosen.Server.Host) != chosen.Server.SslMode) {
         if (!Dialogs().Ask(this, QStringLiteral("Con este modo de cifrado la conexión con %1 puede ir sin cifrar, y "
                                                 "cualquiera en la red podría leer los datos de los pacientes.\n\n"
@@ -62,9 +75,20 @@ void TRegisterSettingsDialog::accept()
                                      .arg(chosen.Server.Host)))
             return;
         FAcceptedMode = chosen.Server.SslMode;
+        FAcceptedHost = chosen.Server.Host;
     }
     QDialog::accept();
     emit SettingsChosen(chosen);
+}
+
+void TRegisterSettingsDialog::FollowHost()
+{
+    if (FModeChosen)
+        return;
+    FFollowing = true;
+    const int index = ui->TlsCombo->findData(DefaultSslMode(ui->HostEdit->text()));
+    ui->TlsCombo->setCurrentIndex(std::max(0, index));
+    FFollowing = false;
 }
 
 void TRegisterSettingsDialog::ShowServerFields()

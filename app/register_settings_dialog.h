@@ -33,7 +33,14 @@ signals:
 private:
     void ShowServerFields();
 
+    // Until the user picks a mode, the one the server's host calls for: "require" for any host but
+    // this computer's socket or loopback.
+    void FollowHost();
+
     std::unique_ptr<Ui::TRegisterSettingsDialog> ui;
-    // The TLS mode already accepted: shown at first, or one the user confirmed.
+    // The TLS mode already accepted for this host: the stored one, or one the user confirmed.
     QString FAcceptedMode;
+    QString FAcceptedHost;
+    bool FModeChosen = false;
+    bool FFollowing = false;
 };

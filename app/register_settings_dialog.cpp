@@ -32,10 +32,8 @@ TRegisterSettingsDialog::TRegisterSettingsDialog(const TRegisterSettings& curren
         FAcceptedHost = current.Server.Host.trimmed();
     }
 
-    connect(ui->TlsCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FFollowing)
-            FModeChosen = true;
-    });
+    // A pick of the user's, even of the entry already shown, ends the following of the host.
+    connect(ui->TlsCombo, &QComboBox::activated, this, [this] { FModeChosen = true; });
     connect(ui->HostEdit, &QLineEdit::textChanged, this, &TRegisterSettingsDialog::FollowHost);
     connect(ui->ServerRadio, &QRadioButton::toggled, this, &TRegisterSettingsDialog::ShowServerFields);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &TRegisterSettingsDialog::accept);
@@ -85,10 +83,8 @@ void TRegisterSettingsDialog::FollowHost()
 {
     if (FModeChosen)
         return;
-    FFollowing = true;
     const int index = ui->TlsCombo->findData(DefaultSslMode(ui->HostEdit->text()));
     ui->TlsCombo->setCurrentIndex(std::max(0, index));
-    FFollowing = false;
 }
 
 void TRegisterSettingsDialog::ShowServerFields()

@@ -42,5 +42,4 @@ private:
     QString FAcceptedMode;
     QString FAcceptedHost;
     bool FModeChosen = false;
-    bool FFollowing = false;
 };

@@ -98,6 +98,7 @@ TEST_F(ClinicRegister, SettingsChooseAServerAndKeepEverythingButThePassword)
     Find<QLineEdit>(dialog, "UserEdit")->setText(u"recepcion"_s);
     auto* tls = Find<QComboBox>(dialog, "TlsCombo");
     tls->setCurrentIndex(tls->findData(u"require"_s));
+    emit tls->activated(tls->currentIndex());
     // Without a server name the dialog stays, saying what is missing.
     Click(Find<QDialogButtonBox>(dialog, "ButtonBox")->button(QDialogButtonBox::Ok));
     EXPECT_TRUE(dialog->isVisible());

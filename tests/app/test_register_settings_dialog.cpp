@@ -56,8 +56,12 @@ TEST(RegisterSettingsDialog, ANewServerGetsRequireUnlessLocalAndAPlainModeForARe
         dialog.show();
         Find<QRadioButton>(&dialog, "ServerRadio")->setChecked(true);
         auto* tls = Find<QComboBox>(&dialog, "TlsCombo");
-        if (!c.Picked.isEmpty())
-            tls->setCurrentIndex(tls->findData(c.Picked));
+        if (!c.Picked.isEmpty()) {
+            // As the user's pick arrives: the entry shown, then the combo's "activated".
+            const int picked = tls->findData(c.Picked);
+            tls->setCurrentIndex(picked);
+            emit tls->activated(picked);
+        }
         Find<QLineEdit>(&dialog, "HostEdit")->setText(c.Host);
         Find<QLineEdit>(&dialog, "DatabaseEdit")->setText(u"clinica"_s);
         Find<QLineEdit>(&dialog, "UserEdit")->setText(u"recepcion"_s);

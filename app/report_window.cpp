@@ -176,8 +176,6 @@ TForm2::TForm2(QWidget* parent)
     ui->setupUi(this);
     AdoptSheet();
     ui->SavedBar->hide();
-    // A patient's report is health data: its owner's alone, whatever the umask.
-    ui->PReport1->SetPrivateFile(true);
     if (const QScreen* screen = this->screen())
         resize(size().boundedTo(screen->availableGeometry().size() * 0.9));
 

@@ -23,6 +23,8 @@ TPatientReport::TPatientReport() : FHolder(std::make_unique<QWidget>()), FSheet(
     // The holder is never shown: the page prints, and a preview paints it.
     FSheet->setupUi(FHolder.get());
     FSheet->PRPage1->hide();
+    // A patient's report is health data: its owner's alone, whatever the umask.
+    FSheet->PReport1->SetPrivateFile(true);
     NumberPage();
 }
 

@@ -65,8 +65,8 @@ void TRegisterSettingsDialog::accept()
     // Patients' data could cross the network readable by anyone on the way: asked once, when a
     // mode that allows it is newly chosen for a server that is not this computer.
     const bool accepted = chosen.Server.SslMode == FAcceptedMode && chosen.Server.Host == FAcceptedHost;
-    if (chosen.UseServer && SslModeAllowsPlainText(chosen.Server.SslMode) && !accepted &&
-        DefaultSslMode(chosen.Server.Host) != chosen.Server.SslMode) {
+    const bool remote = DefaultSslMode(chosen.Server.Host) == u"require";
+    if (chosen.UseServer && remote && SslModeAllowsPlainText(chosen.Server.SslMode) && !accepted) {
         if (!Dialogs().Ask(this, QStringLiteral("Con este modo de cifrado la conexión con %1 puede ir sin cifrar, y "
                                                 "cualquiera en la red podría leer los datos de los pacientes.\n\n"
                                                 "¿Usar este modo de todos modos?")

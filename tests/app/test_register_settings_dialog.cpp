@@ -39,7 +39,7 @@ TEST(RegisterSettingsDialog, ANewServerGetsRequireUnlessLocalAndAPlainModeForARe
         {"remote, prefer picked, accepted", u"192.0.2.2"_s, u"prefer"_s, true, u"prefer"_s, true},
         {"remote, disable picked, accepted", u"192.0.2.2"_s, u"disable"_s, true, u"disable"_s, true},
         {"remote, verify-full picked", u"192.0.2.2"_s, u"verify-full"_s, false, u"verify-full"_s, false},
-        {"loopback, disable picked", u"127.0.0.1"_s, u"disable"_s, false, u"disable"_s, true},
+        {"loopback, disable picked", u"127.0.0.1"_s, u"disable"_s, false, u"disable"_s, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -67,7 +67,7 @@ TEST(RegisterSettingsDialog, ANewServerGetsRequireUnlessLocalAndAPlainModeForARe
         Find<QLineEdit>(&dialog, "UserEdit")->setText(u"recepcion"_s);
         dialog.accept();
 
-        // Any mode that allows plain text beyond the host's own default is asked about.
+        // A mode that allows plain text is asked about for a server beyond this computer only.
         EXPECT_EQ(!questions.empty(), c.Asked);
         if (!questions.empty()) {
             EXPECT_TRUE(questions[0].startsWith(u"Con este modo de cifrado la conexión con %1 puede ir sin cifrar"_s

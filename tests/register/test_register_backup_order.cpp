@@ -76,13 +76,17 @@ TEST(RegisterBackupOrder, TheCopyIsSyncedBeforeItsRenameAndTheFolderAfter)
         }
     }
     ASSERT_EQ(relevant.size(), 1u) << testing::PrintToString(Calls);
-    std::vector<std::string> expected{"fsync " + temporary, "rename " + temporary + " copia.sqlite",
-                                      "fsync " + QFileInfo(place.Folder()).fileName().toStdString()};
-    std::vector<std::string> order;
-    for (const std::string& call : Calls)
-        if (std::find(expected.begin(), expected.end(), call) != expected.end())
-            order.push_back(call);
-    EXPECT_EQ(order, expected) << testing::PrintToString(Calls);
+    // The copy may be synced more than once while SQLite writes it, and the folder while its
+    // journal comes and goes: what counts is a sync of the copy before its rename and one of the
+    // folder after it.
+    const std::string rename = "rename " + temporary + " copia.sqlite";
+    const std::string folder = "fsync " + QFileInfo(place.Folder()).fileName().toStdString();
+    const auto renamed = std::find(Calls.begin(), Calls.end(), rename);
+    ASSERT_NE(renamed, Calls.end());
+    EXPECT_NE(std::find(Calls.begin(), renamed, "fsync " + temporary), renamed)
+        << "the copy synced before its rename: " << testing::PrintToString(Calls);
+    EXPECT_NE(std::find(renamed, Calls.end(), folder), Calls.end())
+        << "the folder synced after the rename: " << testing::PrintToString(Calls);
     EXPECT_EQ(RawSqlite(target).Value(QStringLiteral("SELECT name FROM patients")).toString(), QStringLiteral("Núria"));
 }
 

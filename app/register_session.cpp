@@ -1,6 +1,13 @@
 #include "register_session.h"
 
+#include "application.h"
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,9 +48,54 @@ TRegisterSession::~TRegisterSession() = default;
 
 TPatientRegister& TRegisterSession::Register()
 {
-    if (!FRegister)
+    if (FRegister)
+        return *FRegister;
+    try {
         FRegister = FOpener();
+    } catch (const ERegisterDamaged& damaged) {
+        emit Damaged(QString::fromUtf8(damaged.what()));
+        if (!FUsual || FUsualFile.isEmpty() || damaged.Backup.isEmpty())
+            throw;
+        if (!OfferRestore(QString::fromUtf8(damaged.what()), damaged.Backup))
+            throw ERegisterError("No se pudo abrir el registro: está dañado y no se ha restaurado ninguna copia.");
+        // The windows may have opened the restored register already, told it was replaced.
+        if (!FRegister)
+            FRegister = FOpener();
+    }
+    const int opened = ++FOpened;
+    FRegister->WhenChecked(this, [this, opened](const QString& failure, const QString& backup) {
+        if (opened == FOpened && !failure.isEmpty())
+            RunGuarded([&] {
+                OnChecked(failure, backup);
+                return true;
+            });
+    });
     return *FRegister;
+}
+
+void TRegisterSession::OnChecked(const QString& failure, const QString& backup)
+{
+    emit Damaged(failure);
+    if (FUsual && !FUsualFile.isEmpty() && !backup.isEmpty())
+        OfferRestore(failure, backup);
+    else
+        Dialogs().ShowError(QApplication::activeWindow(), failure);
+}
+
+bool TRegisterSession::OfferRestore(const QString& failure, const QString& backup)
+{
+    QWidget* parent = QApplication::activeWindow();
+    if (Dialogs().AskChoice(parent, failure, {u"&Restaurar copia…"_s, u"Cancelar"_s}, 1) != 0)
+        return false;
+    // Closed first: the register layer restores only a register nobody has open.
+    FRegister.reset();
+    ++FOpened;
+    const QString kept = TPatientRegister::RestoreBackup(backup, FUsualFile);
+    Install(FUsualOpener, FUsualFile, true, nullptr);
+    Dialogs().ShowMessage(parent, u"Se ha puesto la copia %1 en lugar del registro. El registro dañado se ha "
+                                  u"guardado aparte como %2."_s.arg(QDir::toNativeSeparators(backup),
+                                                                   QDir::toNativeSeparators(kept)));
+    return true;
 }
 
 void TRegisterSession::Close()

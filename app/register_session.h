@@ -24,7 +24,9 @@ public:
     ~TRegisterSession() override;
 
     // The open register; opens it on first use. Throws ERegisterError when it cannot be opened,
-    // and tries again on the next call.
+    // and tries again on the next call. The usual register found damaged, as it opens or by the
+    // check it runs meanwhile (TPatientRegister::WhenChecked), is announced (Damaged) and, when a
+    // backup of it is known, putting that backup in its place is offered.
     TPatientRegister& Register();
     bool IsOpen() const { return FRegister != nullptr; }
     // Drops the connection; the next Register() opens it again.
@@ -56,8 +58,15 @@ signals:
     void VisitsChanged(qint64 patientId);
     // Another register replaced the one in use: everything shown from the old one is stale.
     void Replaced();
+    // The register in use is damaged (`failure` says so and names its last backup): whatever was
+    // listed from it may be incomplete.
+    void Damaged(const QString& failure);
 
 private:
+    // Asks, showing `failure`, whether to put `backup` in place of the usual register; true once
+    // it is restored and installed.
+    bool OfferRestore(const QString& failure, const QString& backup);
+    void OnChecked(const QString& failure, const QString& backup);
     void Install(TOpener opener, const QString& file, bool usual, std::unique_ptr<TPatientRegister> opened);
 
     TOpener FUsualOpener;
@@ -66,4 +75,6 @@ private:
     QString FFile;
     std::unique_ptr<TPatientRegister> FRegister;
     bool FUsual = true;
+    // Counts the registers opened, so a check's late verdict about a replaced one is ignored.
+    int FOpened = 0;
 };

@@ -84,6 +84,13 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
                 Refresh();
             }));
 
+    // A list read before the register's check found it damaged may lack patients: it goes.
+    connect(&FSession, &TRegisterSession::Damaged, this, [this] {
+        ShowPatients({}, std::nullopt);
+        ui->PatientCountLabel->setText(u"El registro está dañado: no se muestra nada de él, porque la lista podía "
+                                       u"estar incompleta."_s);
+    });
+
     ShowPatients({}, std::nullopt);
     ShowRegisterName();
 }

@@ -6,6 +6,10 @@
 //                                    10,000 and 100,000 patients: one, two and three letters that
 //                                    begin many names ("m", "ma", "mar") and that begin none
 //                                    ("k", "kr", "kri")
+//   Open_FirstList/<patients>        opening the register and listing its first patients, as the
+//                                    register window does, while its check runs in the background
+//   Open_Checked/<patients>          opening the register and waiting for its check's verdict
+//                                    (SQLite's quick check), which saves wait for
 //   Visits_OnePatient                a patient's visit list (10 visits)
 //   PatientVisits_OnePatient         the same visits whole, as the progress views read them
 //   AddVisit_Durable                 saving one visit: one transaction, synced to the disk
@@ -43,12 +47,16 @@ bool OnMemoryFileSystem(const QString& folder)
     return statfs(QFile::encodeName(folder).constData(), &info) == 0 && long(info.f_type) == TmpfsMagic;
 }
 
+QString RegisterFile(int size)
+{
+    return QStringLiteral(ORVANTA_BENCH_DIR "/register/registro-%1.sqlite").arg(size);
+}
+
 void SetUpRegisters()
 {
     const QString folder = QStringLiteral(ORVANTA_BENCH_DIR "/register");
     for (int size : RegisterSizes)
-        Registers[size] = register_workload::OpenCopy(folder, folder + QStringLiteral("/registro-%1.sqlite").arg(size),
-                                                      size, VisitsPerPatient);
+        Registers[size] = register_workload::OpenCopy(folder, RegisterFile(size), size, VisitsPerPatient);
     Register = Registers.at(RegisterSizes.front()).get();
     for (const TPatient& patient : Register->FindPatients(QString(), RegisterSizes.front()))
         PatientIds.push_back(patient.Id);
@@ -79,6 +87,33 @@ BENCHMARK_CAPTURE(FindPatients, k_none, "k")->Apply(SearchSizes);
 BENCHMARK_CAPTURE(FindPatients, kr_none, "kr")->Apply(SearchSizes);
 BENCHMARK_CAPTURE(FindPatients, kri_none, "kri")->Apply(SearchSizes);
 BENCHMARK_CAPTURE(FindPatients, two_words, "mar gar")->Apply(SearchSizes);
+
+// Wall time: the check runs on a thread of its own.
+void Open_FirstList(benchmark::State& state)
+{
+    const QString file = RegisterFile(int(state.range(0)));
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        const auto reg = TPatientRegister::OpenSqlite(file);
+        listed = std::size_t(reg->FindPatients(QString(), ListedPatients + 1).size());
+        state.PauseTiming();
+        reg->WaitForCheck();  // not timed: closing waits for the check anyway
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = double(listed);
+}
+BENCHMARK(Open_FirstList)->Apply(SearchSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Open_Checked(benchmark::State& state)
+{
+    const QString file = RegisterFile(int(state.range(0)));
+    for (auto _ : state) {
+        const auto reg = TPatientRegister::OpenSqlite(file);
+        if (!reg->WaitForCheck().isEmpty())
+            state.SkipWithError("the benchmark's register failed its check");
+    }
+}
+BENCHMARK(Open_Checked)->Apply(SearchSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Visits_OnePatient(benchmark::State& state)
 {

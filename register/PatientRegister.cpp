@@ -225,6 +225,16 @@ int TPatientRegister::LatestSchemaVersion()
     return LatestRegisterSchema();
 }
 
+QString TPatientRegister::WaitForCheck() const
+{
+    return FEngine->WaitForCheck(QStringLiteral("usar el registro"));
+}
+
+void TPatientRegister::WhenChecked(QObject* context, std::function<void(const QString&, const QString&)> done)
+{
+    FEngine->WhenChecked(context, std::move(done));
+}
+
 QString TPatientRegister::Description() const
 {
     return FEngine->Description();

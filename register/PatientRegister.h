@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QLocale>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -66,6 +67,17 @@ public:
     static std::unique_ptr<TPatientRegister> OpenPostgres(const TPostgresSettings& settings,
                                                           const QString& password);
     ~TPatientRegister();
+
+    // The usual SQLite register is checked (SQLite's quick check) in the background as it opens:
+    // lists and searches run meanwhile, a save waits for the check's end, and once the check has
+    // found the register damaged everything is refused with ERegisterDamaged and nothing written.
+    // WaitForCheck waits for the check and gives that refusal's message, empty when the register is
+    // whole or was not checked so (a copy is checked whole before it opens; a server checks itself).
+    QString WaitForCheck() const;
+    // Calls `done` with WaitForCheck's message and the last backup made of the register (empty when
+    // none is known) in `context`'s thread, through its event loop, once the check has ended.
+    // `context` must outlive the register.
+    void WhenChecked(QObject* context, std::function<void(const QString& failure, const QString& backup)> done);
 
     // "registro.sqlite en /home/…" or "servidor host:puerto/base", for window titles and messages.
     QString Description() const;

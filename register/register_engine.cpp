@@ -34,8 +34,14 @@ void TRegisterEngine::UsePrivateCopy()
     throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1.").arg(ReadOnlyReason()).toStdString());
 }
 
+void TRegisterEngine::WhenChecked(QObject* context, std::function<void(const QString&, const QString&)> done)
+{
+    QMetaObject::invokeMethod(context, [done = std::move(done)] { done({}, {}); }, Qt::QueuedConnection);
+}
+
 void ThrowRegisterError(TRegisterEngine& engine, const QSqlError& error, const QString& action)
 {
+    engine.ThrowIfDamaged(error, action);
     const std::string message =
         QStringLiteral("No se pudo %1: %2.").arg(action, engine.Reason(error)).toStdString();
     if (engine.ConnectionLost(error))

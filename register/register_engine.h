@@ -6,6 +6,7 @@
 
 #include "register_error.h"
 
+#include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -53,6 +54,14 @@ public:
     // Whether the connection to a server is encrypted; none for a local file.
     virtual std::optional<bool> Encrypted() { return std::nullopt; }
 
+    // The check started as the register opened (SQLite's quick check, in the background): waits
+    // for its end and gives the message refusing `action` when it found the register damaged;
+    // empty when whole, or when there was no such check.
+    virtual QString WaitForCheck(const QString& /*action*/) { return {}; }
+    // Calls `done` with WaitForCheck's message and the last backup known in `context`'s thread,
+    // through its event loop, once the check has ended; at once (queued) when there is none.
+    virtual void WhenChecked(QObject* context, std::function<void(const QString&, const QString&)> done);
+
     // The column definition of an auto-numbered primary key "id", as the schema's "{key}".
     virtual QString KeyColumn() const = 0;
     // What follows the definition of a table that is all primary key, so that it is stored as that
@@ -75,6 +84,8 @@ public:
 
     // Why a statement failed, as a Spanish phrase that completes "No se pudo guardar la visita: …".
     virtual QString Reason(const QSqlError& error) const = 0;
+    // Throws ERegisterDamaged when the failure means the database itself is damaged.
+    virtual void ThrowIfDamaged(const QSqlError& /*error*/, const QString& /*action*/) {}
     // The failure means the connection to the server is gone (ERegisterConnectionLost).
     virtual bool ConnectionLost(const QSqlError& error) const;
     // Runs before each statement that may start an operation: an engine whose connection was

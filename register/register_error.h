@@ -18,6 +18,15 @@ public:
     using ERegisterError::ERegisterError;
 };
 
+// The register's file is damaged (SQLite's check found it so, or SQLite could not read it): it
+// is neither used nor written. Carries the last backup made of it (empty when none is known), which
+// the message names, so the window can offer to put it in place (TPatientRegister::RestoreBackup).
+class ERegisterDamaged : public ERegisterError {
+public:
+    ERegisterDamaged(const std::string& message, QString backup) : ERegisterError(message), Backup(std::move(backup)) {}
+    QString Backup;
+};
+
 // An update refused because another desk saved the record since this desk read it. Carries the
 // record as it now is (its Saved naming who changed it and when), so the user can keep either.
 class EPatientChanged : public ERegisterError {

@@ -5,6 +5,7 @@
 #include "database_in_use.h"
 #include "log_check.h"
 #include "private_files.h"
+#include "register_check.h"
 #include "register_engine.h"
 #include "register_schema.h"
 #include "sqlite_mc_driver.h"
@@ -52,7 +53,7 @@ QString ReadOnlyUri(const QString& file)
 class TSqliteEngine final : public TRegisterEngine {
 public:
     TSqliteEngine(const QString& file, TSqliteUse use)
-        : TRegisterEngine(SqliteDriver()), FFile(QFileInfo(file).absoluteFilePath())
+        : TRegisterEngine(SqliteDriver()), FFile(QFileInfo(file).absoluteFilePath()), FUse(use)
     {
         const QString folder = QFileInfo(FFile).path();
         if (IsSymbolicLink(FFile))
@@ -94,6 +95,43 @@ public:
         SetBusyTimeout(std::chrono::seconds(5));
         if (use == TSqliteUse::Copy)
             QuickCheck();
+        else
+            FCheck = std::make_unique<TBackgroundCheck>(Database().databaseName(), Database().connectOptions());
+    }
+
+    // Waits for nothing: once the check has found the register damaged, nothing more is read.
+    void EnsureConnected(const QString& action) override
+    {
+        if (!FCheck)
+            return;
+        if (const std::optional<QString> detail = FCheck->Result(); detail && !detail->isEmpty())
+            throw ERegisterDamaged(DamagedMessage(action, FFile, *detail).toStdString(), LastBackup(FFile));
+    }
+
+    QString WaitForCheck(const QString& action) override
+    {
+        const QString detail = FCheck ? FCheck->Wait() : QString();
+        return detail.isEmpty() ? QString() : DamagedMessage(action, FFile, detail);
+    }
+
+    void WhenChecked(QObject* context, std::function<void(const QString&, const QString&)> done) override
+    {
+        if (!FCheck)
+            return TRegisterEngine::WhenChecked(context, std::move(done));
+        FCheck->WhenFinished(context, [done = std::move(done), file = FFile](const QString& detail) {
+            if (detail.isEmpty())
+                done({}, {});
+            else
+                done(DamagedMessage(QStringLiteral("usar el registro"), file, detail), LastBackup(file));
+        });
+    }
+
+    void ThrowIfDamaged(const QSqlError& error, const QString& action) override
+    {
+        const int code = error.nativeErrorCode().toInt() & 0xff;
+        if (FUse == TSqliteUse::Register && (code == SqliteCorrupt || code == SqliteNotADb))
+            throw ERegisterDamaged(DamagedMessage(action, FFile, error.text(), TDamageSeen::ByReading).toStdString(),
+                                   LastBackup(FFile));
     }
 
     QString Description() const override
@@ -104,8 +142,12 @@ public:
 
     void StartUsing() override
     {
-        if (FReadOnlyReason.isEmpty())
+        if (FReadOnlyReason.isEmpty()) {
+            // Turning the log on writes the file's header: not before the check has found it whole.
+            if (SingleValue(QStringLiteral("PRAGMA journal_mode")).toString() != QLatin1String("wal"))
+                RefuseIfDamaged(OpenAction);
             ExecFixed(*this, QStringLiteral("PRAGMA journal_mode = WAL"), OpenAction);
+        }
         ExecFixed(*this, QStringLiteral("PRAGMA synchronous = FULL"), OpenAction);
         ExecFixed(*this, QStringLiteral("PRAGMA foreign_keys = ON"), OpenAction);
         // Statement journals and sorts in memory: no file in /var/tmp created and removed for
@@ -191,6 +233,7 @@ public:
 
     void BeginWrite(const QString& action) override
     {
+        RefuseIfDamaged(action);
         ExecFixed(*this, QStringLiteral("BEGIN IMMEDIATE"), action);
     }
 
@@ -240,6 +283,8 @@ public:
             ThrowSystemError(action, errno, target.absolutePath());
         guard.Kept = true;
         SyncPath(target.absolutePath());
+        if (FUse == TSqliteUse::Register)
+            NoteLastBackup(FFile, target.absoluteFilePath());
     }
 
     QString Reason(const QSqlError& error) const override
@@ -274,6 +319,12 @@ public:
     }
 
 private:
+    void RefuseIfDamaged(const QString& action)
+    {
+        if (const QString failure = WaitForCheck(action); !failure.isEmpty())
+            throw ERegisterDamaged(failure.toStdString(), LastBackup(FFile));
+    }
+
     static bool SameFile(const QString& a, const QString& b)
     {
         const QString resolved = QFileInfo(a).canonicalFilePath();
@@ -281,11 +332,14 @@ private:
     }
 
     QString FFile;
+    TSqliteUse FUse;
     QString FReadOnlyReason;
     std::unique_ptr<QTemporaryDir> FWorkFolder;
     std::unique_ptr<TOpenHere> FOpenHere;
     bool FPrivateCopy = false;
     bool FMigrating = false;
+    // Last, so it ends before the connection it checks closes.
+    std::unique_ptr<TBackgroundCheck> FCheck;
 };
 
 } // namespace

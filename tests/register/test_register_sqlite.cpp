@@ -212,7 +212,7 @@ TEST_F(RegisterSqlite, ANewerRegisterOrAFileThatIsNoRegisterIsRefusedUntouched)
              ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
              file.write(QByteArray(8192, 'x'));
          },
-         "el archivo está dañado o no es un registro de pacientes"},
+         "está dañado o no es un registro de pacientes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

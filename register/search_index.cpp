@@ -4,6 +4,7 @@
 #include "search_terms.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,22 @@ void InsertTerms(TRegisterEngine& engine, qint64 patientId, const QString& nameK
         }
         ExecStatement(engine, insert, action);
     }
+}
+
+// A term with fewer entries than this is rare: starting from it, each of its entries looked up in the
+// other terms' entries, costs little whatever the register's size. Counting up to it costs about
+// as much as reading that many entries.
+constexpr qint64 RareEntries = 512;
+
+// The patients having `term`, counted no further than RareEntries.
+qint64 CappedEntries(TRegisterEngine& engine, const QString& term, const QString& action)
+{
+    QSqlQuery count = PrepareStatement(
+        engine, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM search_terms WHERE term = ? LIMIT ?) e"), action);
+    count.addBindValue(term);
+    count.addBindValue(RareEntries);
+    ExecStatement(engine, count, action);
+    return count.next() ? count.value(0).toLongLong() : RareEntries;
 }
 
 } // namespace
@@ -70,19 +87,39 @@ void IndexPatient(TRegisterEngine& engine, qint64 patientId, const QString& name
 QSqlQuery FindIndexed(TRegisterEngine& engine, const QString& columns, const QStringList& terms, int limit,
                       const QString& action)
 {
-    // The longest term is the likeliest to be rare: its entries are walked in list order and each
-    // is checked for the other terms by an exact lookup of the same index.
-    QStringList ordered = terms;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    QString sql = QStringLiteral("SELECT %1 FROM search_terms t0 JOIN patients p ON p.id = t0.patient_id"
-                                 " WHERE t0.term = ?")
-                      .arg(columns);
-    for (qsizetype i = 1; i < ordered.size(); ++i)
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM search_terms t%1 WHERE t%1.term = ?"
-                              " AND t%1.name_key = t0.name_key AND t%1.patient_id = t0.patient_id)")
-                   .arg(i);
-    sql += QStringLiteral(" ORDER BY t0.name_key, t0.patient_id LIMIT ?");
+    // The rarest term first, the longest among equals (likelier rare when the counts stop at the cap).
+    QList<std::pair<qint64, QString>> counted;
+    for (const QString& term : terms)
+        counted.append({terms.size() > 1 ? CappedEntries(engine, term, action) : 0, term});
+    std::stable_sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.size() > b.second.size();
+    });
+    QStringList ordered;
+    for (const auto& [entries, term] : std::as_const(counted))
+        ordered.append(term);
+    const bool rareFirst = terms.size() == 1 || counted.front().first < RareEntries;
+
+    QString sql;
+    if (rareFirst) {
+        // The rare term's entries are walked in list order and each is looked up in the others'.
+        sql = QStringLiteral("SELECT %1 FROM search_terms t0 JOIN patients p ON p.id = t0.patient_id"
+                             " WHERE t0.term = ?")
+                  .arg(columns);
+        for (qsizetype i = 1; i < ordered.size(); ++i)
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM search_terms t%1 WHERE t%1.term = ?"
+                                  " AND t%1.name_key = t0.name_key AND t%1.patient_id = t0.patient_id)")
+                       .arg(i);
+        sql += QStringLiteral(" ORDER BY t0.name_key, t0.patient_id LIMIT ?");
+    } else {
+        // Every term common: their entries, each list already in list order, are merged side by side
+        // up to the limit, which reads them in sequence instead of looking each one up.
+        QStringList lists;
+        for (qsizetype i = 0; i < ordered.size(); ++i)
+            lists.append(QStringLiteral("SELECT name_key, patient_id FROM search_terms WHERE term = ?"));
+        sql = QStringLiteral("SELECT %1 FROM (%2 ORDER BY 1, 2 LIMIT ?) t JOIN patients p ON p.id = t.patient_id"
+                             " ORDER BY t.name_key, t.patient_id")
+                  .arg(columns, lists.join(QStringLiteral(" INTERSECT ")));
+    }
     QSqlQuery query = PrepareStatement(engine, sql, action);
     for (const QString& term : std::as_const(ordered))
         query.addBindValue(term);

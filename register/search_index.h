@@ -18,6 +18,7 @@ void IndexPatient(TRegisterEngine& engine, qint64 patientId, const QString& name
 
 // The statement, executed, that reads `columns` (of the patients table, aliased "p") of the first
 // `limit` patients having every one of `terms` (QueryTerms, not empty), in list order: folded
-// name, then id. Its cost grows with the patients it returns, not with the register.
+// name, then id. Several terms start from the rarest term's entries when it is rare, and are
+// merged in list order when all are common.
 QSqlQuery FindIndexed(TRegisterEngine& engine, const QString& columns, const QStringList& terms, int limit,
                       const QString& action);

@@ -232,6 +232,34 @@ TEST_P(RegisterStore, IndexedSearchFindsWhatAScanOfEveryPatientFinds)
     EXPECT_TRUE(scan(u"k"_s).isEmpty());
 }
 
+// Two words each of which begins many names (more than the search counts as rare) are found by
+// merging their index entries; a rare third word is started from. Every match, in list order.
+TEST_P(RegisterStore, TwoCommonWordsFindEveryMatchInListOrder)
+{
+    for (int i = 0; i < 300; ++i)
+        Add(u"Ana García %1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 260; ++i) {
+        Add(u"Ana Pérez %1"_s.arg(i, 3, 10, QLatin1Char('0')));
+        Add(u"Eva García %1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    }
+    const auto anaGarcia = [](int first, int count) {
+        QStringList names;
+        for (int i = first; i < first + count; ++i)
+            names << u"Ana García %1"_s.arg(i, 3, 10, QLatin1Char('0'));
+        return names;
+    };
+    struct Case {
+        const char* Typed;
+        int Limit;
+        QStringList Expected;
+    };
+    for (const Case& c : {Case{"ana gar", 7, anaGarcia(0, 7)}, Case{"GAR ana", 10000, anaGarcia(0, 300)},
+                          Case{"ana gar 01", 10000, anaGarcia(10, 10)}, Case{"eva per", 10, {}}}) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(Names(Register->FindPatients(QString::fromUtf8(c.Typed), c.Limit)), c.Expected);
+    }
+}
+
 TEST_P(RegisterStore, PatientsNamedMatchesTheWholeNameOnlyAndFollowsRenames)
 {
     const TPatient first = Add(QStringLiteral("María José Núñez"), QStringLiteral("1"));

@@ -33,6 +33,18 @@ QString DefaultSslMode(const QString& host);
 bool SslModeAllowsPlainText(const QString& mode);
 
 class TRegisterEngine;
+class TSecretBytes;
+
+// What opens an encrypted register: its passphrase, or the recovery key shown when it was made.
+// None opens a register that is not encrypted.
+struct TRegisterSecret {
+    enum class TKind { None, Passphrase, RecoveryKey };
+    TKind Kind = TKind::None;
+    QString Text;
+
+    static TRegisterSecret Passphrase(const QString& text) { return {TKind::Passphrase, text}; }
+    static TRegisterSecret RecoveryKey(const QString& text) { return {TKind::RecoveryKey, text}; }
+};
 
 class TPatientRegister {
 public:
@@ -55,6 +67,31 @@ public:
     // Opens a copy (a backup) for reading only: nothing in the file changes, not even its mode; a
     // damaged one is refused; an older one is read through a private up-to-date temporary copy.
     static std::unique_ptr<TPatientRegister> OpenSqliteCopy(const QString& file);
+
+    // Encrypted registers (SQLCipher 4's scheme: AES-256, HMAC-SHA512 on every page), their log
+    // and their backups. A random data key encrypts the register; the key file beside it
+    // ("<file>.clave", 0600, copied with every backup) keeps that key wrapped by the passphrase
+    // and by the recovery key. Opening one without its secret throws ERegisterPassphraseNeeded; a
+    // wrong secret throws ERegisterError and changes nothing.
+    static std::unique_ptr<TPatientRegister> OpenSqlite(const QString& file, const TRegisterSecret& secret);
+    static std::unique_ptr<TPatientRegister> OpenSqliteCopy(const QString& file, const TRegisterSecret& secret);
+    // A new encrypted register at `file` (which must not hold one yet); `recoveryKey` receives the
+    // recovery key, to be shown once for the user to print and keep.
+    static std::unique_ptr<TPatientRegister> CreateEncryptedSqlite(const QString& file, const QString& passphrase,
+                                                                   QString& recoveryKey);
+    // "Cifrar registro…": the plain register `file`, closed, is copied into an encrypted one, which
+    // is checked (integrity, every table's row count) before it takes the plain one's place; the
+    // plain file and its log are gone afterwards. Gives the recovery key. A kill at any point
+    // leaves the plain register whole or the encrypted one whole.
+    static QString EncryptSqlite(const QString& file, const QString& passphrase);
+    // "Cambiar contraseña…": the data key wrapped anew; the register itself is not rewritten.
+    static void ChangeSqlitePassphrase(const QString& file, const TRegisterSecret& current,
+                                       const QString& newPassphrase);
+    // The register at `file` is encrypted (it has a key file, or its first page is no SQLite one).
+    static bool SqliteIsEncrypted(const QString& file);
+    // A copy opened with the data key itself, for the register's own private copies (a log
+    // checked before it is used): the user's secret is asked once, not again.
+    static std::unique_ptr<TPatientRegister> OpenSqliteCopyWithKey(const QString& file, const TSecretBytes& dataKey);
     // Puts the backup `backup` in place of the register `file` ("Restaurar copia…"), the safe way:
     // the backup is checked whole first; the register must be closed (by this program and every
     // other); its old file and logs are kept beside it as "<file>.antes-de-restaurar-<fecha>"

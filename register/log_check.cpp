@@ -3,6 +3,7 @@
 #include "PatientRegister.h"
 #include "database_in_use.h"
 #include "private_files.h"
+#include "register_key_file.h"
 #include "sqlite_mc_driver.h"
 
 #include <QDir>
@@ -45,7 +46,7 @@ QStringList LogsBeside(const QString& file)
 
 // What the copy holds once its log is replayed: "" for a register of this program or an empty
 // database, otherwise what was found.
-QString ReplayAndCheck(const QString& copy)
+QString ReplayAndCheck(const QString& copy, const TSecretBytes* dataKey)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("register-log-check-%1").arg(++counter);
@@ -57,6 +58,9 @@ QString ReplayAndCheck(const QString& copy)
         db.setDatabaseName(copy);
         if (!db.open()) {
             found = QStringLiteral("no se pudo leer (detalle: %1)").arg(db.lastError().text());
+        } else if (auto* driver = static_cast<TSqliteMcDriver*>(db.driver());
+                   dataKey && !driver->UseKey(dataKey->Bytes())) {
+            found = QStringLiteral("no se pudo leer (detalle: %1)").arg(driver->lastError().text());
         } else {
             QSqlQuery query(db);
             // As the register opens it: a file in rollback mode with a log beside it takes that
@@ -82,7 +86,10 @@ QString ReplayAndCheck(const QString& copy)
     if (!found.isEmpty() || empty)
         return found;
     try {
-        TPatientRegister::OpenSqliteCopy(copy);
+        if (dataKey)
+            TPatientRegister::OpenSqliteCopyWithKey(copy, *dataKey);
+        else
+            TPatientRegister::OpenSqliteCopy(copy);
     } catch (const ERegisterError& error) {
         return QStringLiteral("el resultado no es un registro de este programa (detalle: %1)")
             .arg(QString::fromUtf8(error.what()));
@@ -92,7 +99,7 @@ QString ReplayAndCheck(const QString& copy)
 
 } // namespace
 
-void CheckLogBeside(const QString& file)
+void CheckLogBeside(const QString& file, const TSecretBytes* dataKey)
 {
     if (LogsBeside(file).isEmpty())
         return;
@@ -117,6 +124,6 @@ void CheckLogBeside(const QString& file)
                                           QFileInfo(file + suffix).fileName(), source.errorString())
                                      .toStdString());
     }
-    if (const QString found = ReplayAndCheck(copy); !found.isEmpty())
+    if (const QString found = ReplayAndCheck(copy, dataKey); !found.isEmpty())
         Refuse(file, found);
 }

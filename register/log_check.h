@@ -6,6 +6,9 @@
 
 #include <QString>
 
+class TSecretBytes;
+
 // Throws ERegisterError, having changed nothing beside `file`, when replaying its log would leave
 // a damaged database or one that is no register of this program. Nothing to do without a log.
-void CheckLogBeside(const QString& file);
+// `dataKey` is an encrypted register's key (null for a plain one): the copy is read with it.
+void CheckLogBeside(const QString& file, const TSecretBytes* dataKey = nullptr);

@@ -26,7 +26,7 @@ QString NoteFile(const QString& file)
 
 } // namespace
 
-QString QuickCheckDetail(const QString& database, const QString& options)
+QString QuickCheckDetail(const QString& database, const QString& options, const TSecretBytes& dataKey)
 {
     static std::atomic<int> counter{0};
     const QString name = QStringLiteral("register-quick-check-%1").arg(++counter);
@@ -38,6 +38,10 @@ QString QuickCheckDetail(const QString& database, const QString& options)
         db.setDatabaseName(database);
         if (!db.open()) {
             detail = db.lastError().text();
+        } else if (auto* driver = static_cast<TSqliteMcDriver*>(db.driver());
+                   !dataKey.IsEmpty() && !driver->UseKey(dataKey.Bytes())) {
+            detail = driver->lastError().text();
+            db.close();
         } else {
             QSqlQuery query(db);
             query.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
@@ -60,10 +64,10 @@ QString QuickCheckDetail(const QString& database, const QString& options)
     return detail.left(DetailLength);
 }
 
-TBackgroundCheck::TBackgroundCheck(const QString& database, const QString& options)
+TBackgroundCheck::TBackgroundCheck(const QString& database, const QString& options, const TSecretBytes& dataKey)
 {
-    FThread = std::thread([this, database, options] {
-        const QString detail = QuickCheckDetail(database, options);
+    FThread = std::thread([this, database, options, dataKey] {
+        const QString detail = QuickCheckDetail(database, options, dataKey);
         const std::lock_guard lock(FMutex);
         FResult = detail;
         if (FDone)

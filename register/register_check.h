@@ -4,6 +4,8 @@
 // register's last backup, for the message that refuses a damaged one.
 #pragma once
 
+#include "register_key_file.h"
+
 #include <QObject>
 #include <QString>
 
@@ -14,13 +16,14 @@
 #include <thread>
 
 // Runs `PRAGMA quick_check` on the SQLite database named `database` (a file or a URI, opened with
-// Qt's `options`) and gives what it found: empty when whole, otherwise SQLite's own words.
-QString QuickCheckDetail(const QString& database, const QString& options);
+// Qt's `options`, an encrypted one with its data key) and gives what it found: empty when whole,
+// otherwise SQLite's own words.
+QString QuickCheckDetail(const QString& database, const QString& options, const TSecretBytes& dataKey = {});
 
 class TBackgroundCheck {
 public:
     // Starts the check at once.
-    TBackgroundCheck(const QString& database, const QString& options);
+    TBackgroundCheck(const QString& database, const QString& options, const TSecretBytes& dataKey = {});
     // Waits for the check's end: a connection cannot be left running on a thread that ends.
     ~TBackgroundCheck();
     TBackgroundCheck(const TBackgroundCheck&) = delete;

@@ -12,6 +12,12 @@ class ERegisterError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// The register is encrypted and was opened without its passphrase (or recovery key): the window
+// asks for it ("Contraseña del registro") and opens it again.
+class ERegisterPassphraseNeeded : public ERegisterError {
+public:
+    using ERegisterError::ERegisterError;
+};
 // The connection to a server was lost (PostgreSQL); the window offers to retry.
 class ERegisterConnectionLost : public ERegisterError {
 public:

@@ -1,12 +1,15 @@
 // The register in an SQLite file: write-ahead log, full sync on every commit, foreign keys on,
 // the schema version in PRAGMA user_version, the file and its folder readable by the owner only.
 // A copy, or a register the user cannot write, is opened for reading only and never changed.
+// An encrypted register is read with its data key, unwrapped from the key file beside it before
+// anything is opened, so a wrong passphrase leaves every file as it was.
 #include "PatientRegister.h"
 #include "database_in_use.h"
 #include "log_check.h"
 #include "private_files.h"
 #include "register_check.h"
 #include "register_engine.h"
+#include "register_key_file.h"
 #include "register_schema.h"
 #include "sqlite_mc_driver.h"
 
@@ -52,8 +55,9 @@ QString ReadOnlyUri(const QString& file)
 
 class TSqliteEngine final : public TRegisterEngine {
 public:
-    TSqliteEngine(const QString& file, TSqliteUse use)
-        : TRegisterEngine(SqliteDriver()), FFile(QFileInfo(file).absoluteFilePath()), FUse(use)
+    TSqliteEngine(const QString& file, TSqliteUse use, TSecretBytes dataKey = {})
+        : TRegisterEngine(SqliteDriver()), FFile(QFileInfo(file).absoluteFilePath()), FUse(use),
+          FDataKey(std::move(dataKey))
     {
         const QString folder = QFileInfo(FFile).path();
         if (IsSymbolicLink(FFile))
@@ -72,7 +76,7 @@ public:
             // A log nobody is using is replayed into a copy first; one of a program using the
             // register is live and its own.
             if (!TOpenHere::Contains(FFile) && !LockedByAnotherProgram(FFile))
-                CheckLogBeside(FFile);
+                CheckLogBeside(FFile, FDataKey.IsEmpty() ? nullptr : &FDataKey);
             CreatePrivateFolders(folder, OpenAction);
             CreatePrivateFile(FFile, OpenAction);
             // Whatever they were before: health data, the owner's only.
@@ -89,14 +93,14 @@ public:
             Database().setDatabaseName(ReadOnlyUri(FFile));
             Database().setConnectOptions(QStringLiteral("SQLITE_MC_OPEN_URI;SQLITE_MC_OPEN_READONLY"));
         }
-        if (!Database().open())
-            ThrowRegisterError(*this, Database().lastError(), OpenAction);
+        OpenDatabase();
         FOpenHere = std::make_unique<TOpenHere>(FFile);
         SetBusyTimeout(std::chrono::seconds(5));
         if (use == TSqliteUse::Copy)
             QuickCheck();
         else
-            FCheck = std::make_unique<TBackgroundCheck>(Database().databaseName(), Database().connectOptions());
+            FCheck = std::make_unique<TBackgroundCheck>(Database().databaseName(), Database().connectOptions(),
+                                                        FDataKey);
     }
 
     // Waits for nothing: once the check has found the register damaged, nothing more is read.
@@ -197,8 +201,7 @@ public:
         Database().close();
         Database().setConnectOptions(QString());
         Database().setDatabaseName(working);
-        if (!Database().open())
-            ThrowRegisterError(*this, Database().lastError(), OpenAction);
+        OpenDatabase();
         SetBusyTimeout(std::chrono::seconds(5));
         FPrivateCopy = true;
         FMigrating = true;
@@ -279,12 +282,67 @@ public:
         const TDatabaseClaim claim(target.absoluteFilePath());
         if (claim.InUse())
             throw ERegisterError(QStringLiteral("No se pudo %1: %2.").arg(action, inUse).toStdString());
+        // An encrypted register's backup is encrypted with the same key (VACUUM INTO keeps it),
+        // so its key file goes beside it first: a backup is never without its key.
+        const QString keyFile = RegisterKeys::KeyFileFor(target.absoluteFilePath());
+        if (!FDataKey.IsEmpty()) {
+            QFile own(RegisterKeys::KeyFileFor(FFile));
+            if (!own.open(QIODevice::ReadOnly))
+                throw ERegisterError(QStringLiteral("No se pudo %1: no se pudo leer el archivo de clave del registro "
+                                                    "(%2).")
+                                         .arg(action, own.errorString())
+                                         .toStdString());
+            ReplaceFileWith(keyFile, own.readAll(), action);
+        }
         if (std::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
             ThrowSystemError(action, errno, target.absolutePath());
         guard.Kept = true;
+        // A plain backup over an encrypted one: the old key belongs to nothing now.
+        if (FDataKey.IsEmpty())
+            ::unlink(QFile::encodeName(keyFile).constData());
         SyncPath(target.absolutePath());
         if (FUse == TSqliteUse::Register)
             NoteLastBackup(FFile, target.absoluteFilePath());
+    }
+
+    // The data key's encrypted copy of the whole register at `file`, for a conversion: VACUUM
+    // INTO a URI naming the key in SQLCipher's raw form x'…' (as the driver gives it), so the copy
+    // is encrypted as it is written.
+    void EncryptedCopy(const QString& file, const TSecretBytes& key, const QString& action)
+    {
+        QSqlQuery vacuum = PrepareStatement(*this, QStringLiteral("VACUUM INTO ?"), action);
+        vacuum.addBindValue(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + QStringLiteral("?key=x%27") +
+                            QString::fromLatin1(key.Bytes().toHex()) + QStringLiteral("%27"));
+        ExecStatement(*this, vacuum, action);
+        SyncPath(file);
+    }
+
+    // Every table's name and row count, in name order.
+    QList<std::pair<QString, qlonglong>> RowCounts(const QString& action)
+    {
+        QList<std::pair<QString, qlonglong>> counts;
+        for (const QString& table :
+             ReadNames(*this, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> ? "
+                                             "ORDER BY name"),
+                       QStringLiteral("sqlite_sequence"), action)) {
+            QString quoted = table;
+            quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            QSqlQuery count = PrepareStatement(*this, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(quoted), action);
+            ExecStatement(*this, count, action);
+            counts.append({table, count.next() ? count.value(0).toLongLong() : -1});
+        }
+        return counts;
+    }
+
+    // The whole check, not the quick one: the copy is about to replace the register.
+    QString IntegrityCheck(const QString& action)
+    {
+        QSqlQuery check = PrepareStatement(*this, QStringLiteral("PRAGMA integrity_check(20)"), action);
+        ExecStatement(*this, check, action);
+        QStringList lines;
+        while (check.next())
+            lines << check.value(0).toString();
+        return lines.join(QStringLiteral("; "));
     }
 
     QString Reason(const QSqlError& error) const override
@@ -307,8 +365,17 @@ public:
         case SqliteAuth:
             return QStringLiteral("no hay permiso para usar el archivo del registro");
         case SqliteCorrupt:
+            return FDataKey.IsEmpty()
+                       ? QStringLiteral("el archivo está dañado o no es un registro de pacientes")
+                       : QStringLiteral("el archivo está dañado (una página cifrada no supera su comprobación "
+                                        "de autenticidad); no se muestra nada de ella");
         case SqliteNotADb:
-            return QStringLiteral("el archivo está dañado o no es un registro de pacientes");
+            return FDataKey.IsEmpty()
+                       ? QStringLiteral("el archivo está dañado o no es un registro de pacientes (si es un registro "
+                                        "cifrado, falta su archivo de clave %1)")
+                             .arg(QDir::toNativeSeparators(RegisterKeys::KeyFileFor(FFile)))
+                       : QStringLiteral("el archivo está dañado o la clave no es la de este registro (su archivo de "
+                                        "clave puede ser de otro registro)");
         case SqliteConstraint:
             return QStringLiteral("los datos no concuerdan con el registro (puede que el paciente se haya borrado)");
         case SqliteNoMem:
@@ -319,6 +386,18 @@ public:
     }
 
 private:
+    // Opens the connection; an encrypted register gets its key before its first page is read.
+    void OpenDatabase()
+    {
+        if (!Database().open())
+            ThrowRegisterError(*this, Database().lastError(), OpenAction);
+        if (!FDataKey.IsEmpty()) {
+            auto* driver = static_cast<TSqliteMcDriver*>(Database().driver());
+            if (!driver->UseKey(FDataKey.Bytes()))
+                ThrowRegisterError(*this, driver->lastError(), OpenAction);
+        }
+    }
+
     void RefuseIfDamaged(const QString& action)
     {
         if (const QString failure = WaitForCheck(action); !failure.isEmpty())
@@ -333,6 +412,7 @@ private:
 
     QString FFile;
     TSqliteUse FUse;
+    TSecretBytes FDataKey;
     QString FReadOnlyReason;
     std::unique_ptr<QTemporaryDir> FWorkFolder;
     std::unique_ptr<TOpenHere> FOpenHere;
@@ -349,12 +429,255 @@ QString TPatientRegister::DefaultFile()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/registro.sqlite");
 }
 
+namespace {
+
+bool Exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
+
+// The file starts as every plain SQLite database does; an empty or missing file counts as plain
+// (nothing is stored yet). An encrypted one starts with its random salt instead.
+bool PlainOrEmpty(const QString& file)
+{
+    QFile f(file);
+    if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return true; // the opening itself says why it cannot read it
+    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+QString Shown(const QString& file) { return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()); }
+
+// A conversion killed after the encrypted register took the plain one's place but before its key
+// file took its own name: the key is put in place now. One killed earlier left the plain register
+// whole, and its pending key belongs to nothing.
+void FinishInterruptedConversion(const QString& file)
+{
+    const QString pending = RegisterKeys::PendingKeyFileFor(file);
+    if (!Exists(pending) || Exists(RegisterKeys::KeyFileFor(file)))
+        return;
+    if (PlainOrEmpty(file)) {
+        ::unlink(QFile::encodeName(pending).constData());
+        return;
+    }
+    if (std::rename(QFile::encodeName(pending).constData(),
+                    QFile::encodeName(RegisterKeys::KeyFileFor(file)).constData()) != 0)
+        ThrowSystemError(OpenAction, errno, QFileInfo(file).absolutePath());
+    SyncPath(QFileInfo(file).absolutePath());
+}
+
+// The data key for `file` from the user's secret; empty for a plain register. Reads only.
+TSecretBytes DataKeyFor(const QString& file, const TRegisterSecret& secret)
+{
+    const QString keyFile = RegisterKeys::KeyFileFor(file);
+    const bool hasKeyFile = Exists(keyFile);
+    if (secret.Kind == TRegisterSecret::TKind::None) {
+        if (hasKeyFile)
+            throw ERegisterPassphraseNeeded(QStringLiteral("El registro %1 está cifrado: escriba su contraseña.")
+                                                .arg(Shown(file))
+                                                .toStdString());
+        return {};
+    }
+    const bool plain = PlainOrEmpty(file);
+    if (!hasKeyFile && plain && QFileInfo(file).isFile() && QFileInfo(file).size() > 0)
+        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1 no está cifrado (no tiene archivo de "
+                                            "clave); se abre sin contraseña. Para cifrarlo, use «Cifrar registro…».")
+                                 .arg(Shown(file))
+                                 .toStdString());
+    if (hasKeyFile && plain && QFileInfo(file).size() > 0)
+        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1 no está cifrado, aunque tiene al lado el "
+                                            "archivo de clave %2; puede que alguien lo haya sustituido por una copia "
+                                            "sin cifrar. No se ha abierto ni modificado nada.")
+                                 .arg(Shown(file), QDir::toNativeSeparators(keyFile))
+                                 .toStdString());
+    return RegisterKeys::ReadDataKey(keyFile,
+                                     secret.Kind == TRegisterSecret::TKind::Passphrase
+                                         ? RegisterKeys::TSecretKind::Passphrase
+                                         : RegisterKeys::TSecretKind::RecoveryKey,
+                                     secret.Text);
+}
+
+[[noreturn]] void RefuseEncryption(const QString& file, const QString& reason)
+{
+    throw ERegisterError(QStringLiteral("No se pudo cifrar el registro %1: %2. No se ha cambiado nada.")
+                             .arg(Shown(file), reason)
+                             .toStdString());
+}
+
+} // namespace
+
+std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqliteCopyWithKey(const QString& file,
+                                                                          const TSecretBytes& dataKey)
+{
+    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file, TSqliteUse::Copy, dataKey));
+}
+
 std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqlite(const QString& file)
 {
-    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file, TSqliteUse::Register));
+    return OpenSqlite(file, TRegisterSecret());
 }
 
 std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqliteCopy(const QString& file)
 {
-    return std::make_unique<TPatientRegister>(std::make_unique<TSqliteEngine>(file, TSqliteUse::Copy));
+    return OpenSqliteCopy(file, TRegisterSecret());
+}
+
+std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqlite(const QString& file, const TRegisterSecret& secret)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    if (!IsSymbolicLink(absolute) && !TOpenHere::Contains(absolute))
+        FinishInterruptedConversion(absolute);
+    TSecretBytes key = DataKeyFor(absolute, secret);
+    return std::make_unique<TPatientRegister>(
+        std::make_unique<TSqliteEngine>(absolute, TSqliteUse::Register, std::move(key)));
+}
+
+std::unique_ptr<TPatientRegister> TPatientRegister::OpenSqliteCopy(const QString& file, const TRegisterSecret& secret)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    TSecretBytes key = DataKeyFor(absolute, secret);
+    return std::make_unique<TPatientRegister>(
+        std::make_unique<TSqliteEngine>(absolute, TSqliteUse::Copy, std::move(key)));
+}
+
+bool TPatientRegister::SqliteIsEncrypted(const QString& file)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    return Exists(RegisterKeys::KeyFileFor(absolute)) || Exists(RegisterKeys::PendingKeyFileFor(absolute)) ||
+           !PlainOrEmpty(absolute);
+}
+
+std::unique_ptr<TPatientRegister> TPatientRegister::CreateEncryptedSqlite(const QString& file,
+                                                                          const QString& passphrase,
+                                                                          QString& recoveryKey)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    const QString keyFile = RegisterKeys::KeyFileFor(absolute);
+    if (const QString problem = RegisterKeys::PassphraseProblem(passphrase); !problem.isEmpty())
+        throw ERegisterError(problem.toStdString());
+    if (IsSymbolicLink(absolute) || (QFileInfo(absolute).exists() && QFileInfo(absolute).size() > 0) ||
+        Exists(keyFile))
+        throw ERegisterError(QStringLiteral("No se pudo crear el registro cifrado: ya hay un registro en %1; ábralo, "
+                                            "o cífrelo con «Cifrar registro…» si no está cifrado.")
+                                 .arg(Shown(absolute))
+                                 .toStdString());
+    CreatePrivateFolders(QFileInfo(absolute).path(), QStringLiteral("crear el registro cifrado"));
+    const TSecretBytes dataKey = RegisterKeys::NewDataKey();
+    const QString recovery = RegisterKeys::NewRecoveryKey();
+    RegisterKeys::WriteKeyFile(keyFile, dataKey, passphrase, recovery);
+    std::unique_ptr<TPatientRegister> created;
+    try {
+        created = std::make_unique<TPatientRegister>(
+            std::make_unique<TSqliteEngine>(absolute, TSqliteUse::Register, dataKey));
+    } catch (...) {
+        ::unlink(QFile::encodeName(keyFile).constData());
+        throw;
+    }
+    recoveryKey = recovery;
+    return created;
+}
+
+void TPatientRegister::ChangeSqlitePassphrase(const QString& file, const TRegisterSecret& current,
+                                              const QString& newPassphrase)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    if (current.Kind == TRegisterSecret::TKind::None)
+        throw ERegisterPassphraseNeeded(QStringLiteral("Para cambiar la contraseña del registro hace falta la "
+                                                       "actual o la clave de recuperación.")
+                                            .toStdString());
+    if (!Exists(RegisterKeys::KeyFileFor(absolute)))
+        throw ERegisterError(QStringLiteral("No se pudo cambiar la contraseña: el registro %1 no está cifrado.")
+                                 .arg(Shown(absolute))
+                                 .toStdString());
+    RegisterKeys::ChangePassphrase(RegisterKeys::KeyFileFor(absolute),
+                                   current.Kind == TRegisterSecret::TKind::Passphrase
+                                       ? RegisterKeys::TSecretKind::Passphrase
+                                       : RegisterKeys::TSecretKind::RecoveryKey,
+                                   current.Text, newPassphrase);
+}
+
+QString TPatientRegister::EncryptSqlite(const QString& file, const QString& passphrase)
+{
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    const QString action = QStringLiteral("cifrar el registro");
+    const QString folder = QFileInfo(absolute).absolutePath();
+    if (const QString problem = RegisterKeys::PassphraseProblem(passphrase); !problem.isEmpty())
+        RefuseEncryption(absolute, problem.chopped(1).toLower());
+    if (IsSymbolicLink(absolute))
+        RefuseEncryption(absolute, QStringLiteral("es un enlace simbólico"));
+    if (!QFileInfo(absolute).isFile())
+        RefuseEncryption(absolute, QStringLiteral("no existe"));
+    if (Exists(RegisterKeys::KeyFileFor(absolute)) || !PlainOrEmpty(absolute))
+        RefuseEncryption(absolute, QStringLiteral("ya está cifrado"));
+    if (TOpenHere::Contains(absolute))
+        RefuseEncryption(absolute, QStringLiteral("está abierto en este programa; ciérrelo antes"));
+    if (LockedByAnotherProgram(absolute))
+        RefuseEncryption(absolute, QStringLiteral("otro programa lo está usando; ciérrelo antes"));
+    // A pending key of a conversion that never finished belongs to nothing.
+    ::unlink(QFile::encodeName(RegisterKeys::PendingKeyFileFor(absolute)).constData());
+
+    // Opened as usual first: only a register of this program, its own log replayed, brought up
+    // to date, is converted.
+    OpenSqlite(absolute).reset();
+
+    const TSecretBytes dataKey = RegisterKeys::NewDataKey();
+    const QString recovery = RegisterKeys::NewRecoveryKey();
+    QByteArray temporary =
+        QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(absolute).fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        ThrowSystemError(action, errno, folder);
+    ::close(fd);
+    const QString encrypted = QFile::decodeName(temporary);
+    struct TRemoveUnlessKept {
+        QByteArray Name;
+        bool Kept = false;
+        ~TRemoveUnlessKept()
+        {
+            if (!Kept)
+                for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                    ::unlink((Name + suffix).constData());
+        }
+    } guard{temporary};
+
+    QList<std::pair<QString, qlonglong>> plainCounts;
+    {
+        TSqliteEngine plain(absolute, TSqliteUse::Register);
+        plainCounts = plain.RowCounts(action);
+        plain.EncryptedCopy(encrypted, dataKey, action);
+    }
+    {
+        TSqliteEngine copy(encrypted, TSqliteUse::Copy, dataKey);
+        const QString check = copy.IntegrityCheck(action);
+        if (check != QLatin1String("ok"))
+            RefuseEncryption(absolute, QStringLiteral("la copia cifrada no superó la comprobación (%1)").arg(check.left(200)));
+        const auto counts = copy.RowCounts(action);
+        if (counts != plainCounts)
+            RefuseEncryption(absolute, QStringLiteral("la copia cifrada no tiene las mismas filas que el registro"));
+    }
+
+    // The order keeps one whole register at every instant: the pending key, then the encrypted
+    // register over the plain one (a rename), then the key under its own name. A kill before the
+    // rename leaves the plain register; one after it, the encrypted one, whose key the next
+    // opening puts in place (FinishInterruptedConversion).
+    // Claimed while the files move: nobody can begin to use the plain register meanwhile.
+    const TDatabaseClaim claim(absolute);
+    if (claim.InUse())
+        RefuseEncryption(absolute, QStringLiteral("otro programa empezó a usarlo, o conserva un diario de cambios; "
+                                                  "ciérrelo antes"));
+    const QString pending = RegisterKeys::PendingKeyFileFor(absolute);
+    RegisterKeys::WriteKeyFile(pending, dataKey, passphrase, recovery);
+    if (std::rename(temporary.constData(), QFile::encodeName(absolute).constData()) != 0) {
+        const int error = errno;
+        ::unlink(QFile::encodeName(pending).constData());
+        ThrowSystemError(action, error, folder);
+    }
+    guard.Kept = true;
+    SyncPath(folder);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::unlink(QFile::encodeName(absolute + QLatin1String(suffix)).constData());
+    if (std::rename(QFile::encodeName(pending).constData(),
+                    QFile::encodeName(RegisterKeys::KeyFileFor(absolute)).constData()) != 0)
+        ThrowSystemError(action, errno, folder);
+    SyncPath(folder);
+    return recovery;
 }

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "register_passphrase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,7 +36,7 @@ bool IsDatabaseOrBeside(const QString& own, const QString& file)
 
 TRegisterSession::TOpener TRegisterSession::SqliteOpener(const QString& file)
 {
-    return [file] { return TPatientRegister::OpenSqlite(file); };
+    return [file] { return OpenSqliteAskingPassphrase(file); };
 }
 
 TRegisterSession::TRegisterSession(QObject* parent)

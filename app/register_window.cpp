@@ -6,6 +6,7 @@
 #include "file_to_write.h"
 #include "growth_chart_view.h"
 #include "progress_chart.h"
+#include "register_encryption.h"
 #include "register_session.h"
 #include "register_settings_dialog.h"
 #include "report_settings.h"
@@ -76,6 +77,9 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     connect(ui->UsualRegisterButton, &QPushButton::clicked, this, Guarded([this] { OpenUsualRegister(); }));
     connect(ui->RefreshButton, &QPushButton::clicked, this, Guarded([this] { Refresh(); }));
     connect(ui->SettingsButton, &QPushButton::clicked, this, [this] { ConfigureRegister(); });
+    connect(ui->EncryptButton, &QPushButton::clicked, this, Guarded([this] { EncryptRegisterAsking(FSession, this); }));
+    connect(ui->PassphraseButton, &QPushButton::clicked, this,
+            Guarded([this] { ChangePassphraseAsking(FSession, this); }));
 
     connect(&FSession, &TRegisterSession::VisitsChanged, this,
             [this](qint64 patientId) { RunGuarded([&] { OnVisitsChanged(patientId); return true; }); });

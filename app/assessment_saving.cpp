@@ -13,9 +13,9 @@
 #include "report_texts.h"
 #include "ui_assessment_window.h"
 #include "visit_differences.h"
-#include "visit_differences.h"
 
 #include "PRDates.h"
+#include "patient_dates.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -42,6 +42,8 @@ void TForm1::AddSessionControls()
     connect(newButton, &QPushButton::clicked, this, Guarded([this] { NewAssessmentClick(); }));
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     connect(shortcut, &QShortcut::activated, this, Guarded([this] { NewAssessmentClick(); }));
+    auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), this);
+    connect(next, &QShortcut::activated, this, Guarded([this] { NextVisitClick(); }));
 
     connect(ui->Edit1, &QLineEdit::textChanged, this, &TForm1::UpdateTitle);
 
@@ -131,6 +133,55 @@ void TForm1::ClearAssessment()
     FSession->Clear(EntryOnScreen());
     UpdateTitle();
     ui->Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::NextVisitClick()
+{
+    const std::optional<qint64> patient = Session().RegisterPatientId();
+    if (!patient) {
+        Dialogs().ShowMessage(this, u"La valoración en pantalla no es de un paciente del registro. Para la visita "
+                                    u"siguiente de un paciente, ábralo en «Pacientes» o guarde antes su visita."_s);
+        return;
+    }
+    NextVisitOf(*patient);
+}
+
+void TForm1::NextVisitOf(qint64 patientId)
+{
+    if (!ConfirmUnsavedWork())
+        return;
+    TPatientRegister& reg = FRegisterSession->Register();
+    const std::optional<TPatient> patient = reg.Patient(patientId);
+    if (!patient) {
+        Dialogs().ShowMessage(this, u"Ese paciente ya no está en el registro."_s);
+        return;
+    }
+    const QList<TVisitSummary> visits = reg.Visits(patientId);
+    std::optional<TVisit> last;
+    if (!visits.isEmpty())
+        last = reg.Visit(visits.last().Id);
+    ClearAssessment();
+    const TAssessmentEntry entry =
+        NextVisitEntry(*patient, last, FSession->Entry(), CurrentMoment().date());
+    ui->Edit1->setText(entry.Patient.Name);
+    FPatientPanel->ShowPatient(*patient);
+    WriteAssessmentInput(entry.Input, entry.Split);
+    // Measured anew at every visit: the field waits for the day's weight, and a child's length.
+    ui->Edit8->clear();
+    if (entry.Input.Height == 0)
+        ui->Edit2->clear();
+    FMethodPanel->WriteChoice(entry.Choice);
+    ChildAgeChanged();
+    FAgeFromBirthDate = patient->BirthDate.isValid();
+    AgeFromBirthDate();
+    if (!patient->BirthDate.isValid())
+        ui->Edit3->clear();
+    FSession->StartNextVisit(*patient);
+    MarkSaved();
+    UpdateTitle();
+    raise();
+    activateWindow();
+    ui->Edit8->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::ShowVisit(const TPatient& chosenPatient, const TVisit& chosenVisit)
@@ -249,6 +300,9 @@ bool TForm1::SaveNewVisit(std::optional<TPatient> patient)
     const QDate earlierDate = session.VisitDate();
     TVisit visit = session.NewVisit(moment, CaloriesSuffix(CorrectedTexts()));
     TPatientRegister& reg = FRegisterSession->Register();
+    // The next visit of a returning patient is theirs, with no question about whom it belongs to.
+    if (const std::optional<TPatient> next = session.NextVisitPatient(); !patient && next)
+        patient = reg.Patient(next->Id);
     if (!patient)
         patient = PatientForVisit(this, reg, session.TypedPatient(visit.Female));
     if (!patient)

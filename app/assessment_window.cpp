@@ -175,6 +175,13 @@ void TForm1::PatientsClick()
         FRegisterWindow = std::make_unique<TRegisterWindow>(*FRegisterSession);
         connect(FRegisterWindow.get(), &TRegisterWindow::VisitOpened, this,
                 [this](const TPatient& patient, const TVisit& visit) { ShowVisit(patient, visit); });
+        connect(FRegisterWindow.get(), &TRegisterWindow::NextVisitRequested, this,
+                [this](qint64 patientId) {
+                    RunGuarded([&] {
+                        NextVisitOf(patientId);
+                        return true;
+                    });
+                });
     }
     FRegisterWindow->show();
     FRegisterWindow->raise();

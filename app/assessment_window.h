@@ -59,6 +59,14 @@ public:
     // Clears the patient, every input, the notes and the results, and puts the choices and the
     // split back to their defaults, with no question.
     void ClearAssessment();
+    // "Nueva visita de este paciente" (Ctrl+Shift+N): the next visit of the register's patient on
+    // screen (opened from the register or saved in this session); see NextVisitOf.
+    void NextVisitClick();
+    // After asking about unsaved work, a new assessment of the register's patient `patientId`:
+    // their record, sex, an adult's height, the last visit's method, goal and split, the age on
+    // today's date from the birth date; weight, measures, results and notes empty. Saving it adds
+    // a visit of theirs and never asks whether to update another.
+    void NextVisitOf(qint64 patientId);
     // "Pacien&tes": shows the register window.
     void PatientsClick();
 

@@ -68,6 +68,10 @@ TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     });
     connect(ui->VisitTable, &QTableWidget::activated, this, Guarded([this] { OpenVisit(); }));
     connect(ui->OpenVisitButton, &QPushButton::clicked, this, Guarded([this] { OpenVisit(); }));
+    connect(ui->NextVisitButton, &QPushButton::clicked, this, [this] {
+        if (const TPatient* patient = CurrentPatient())
+            emit NextVisitRequested(patient->Id);
+    });
     connect(ui->DeleteVisitButton, &QPushButton::clicked, this, Guarded([this] { DeleteVisit(); }));
     connect(ui->DeletePatientButton, &QPushButton::clicked, this, Guarded([this] { DeletePatient(); }));
     connect(ui->ExportPatientButton, &QPushButton::clicked, this, Guarded([this] { ExportPatientCsv(); }));
@@ -224,6 +228,7 @@ void TRegisterWindow::ShowVisits()
     ui->VisitsLabel->setText(patient ? u"&Visitas de %1"_s.arg(patient->Name) : u"&Visitas"_s);
     ui->DeletePatientButton->setEnabled(patient != nullptr);
     ui->ExportPatientButton->setEnabled(patient != nullptr);
+    ui->NextVisitButton->setEnabled(patient != nullptr);
     const bool visitChosen = CurrentVisitId().has_value();
     ui->OpenVisitButton->setEnabled(visitChosen);
     ui->DeleteVisitButton->setEnabled(visitChosen);

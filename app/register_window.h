@@ -65,6 +65,8 @@ signals:
     void CurrentPatientChanged(qint64 patientId);
     // "Abrir visita": the assessment window shows this visit.
     void VisitOpened(const TPatient& patient, const TVisit& visit);
+    // "&Nueva visita": the assessment window starts the next visit of this patient.
+    void NextVisitRequested(qint64 patientId);
 
 protected:
     void showEvent(QShowEvent* event) override;

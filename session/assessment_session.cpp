@@ -128,8 +128,11 @@ std::optional<QDateTime> TAssessmentSession::OpenedVisitMoment() const
 
 std::optional<qint64> TAssessmentSession::RegisterPatientId() const
 {
-    const TStoredVisitRef* stored = StoredVisit();
-    return stored ? std::optional(stored->PatientId) : std::nullopt;
+    if (const TStoredVisitRef* stored = StoredVisit())
+        return stored->PatientId;
+    if (FNextOf && SameName(FNextOf->PatientName, FEntry.Patient.Name))
+        return FNextOf->PatientId;
+    return std::nullopt;
 }
 
 QDate TAssessmentSession::VisitDate() const
@@ -309,18 +312,68 @@ void TAssessmentSession::MarkSaved()
 void TAssessmentSession::Opened(const TPatient& patient, const TVisit& visit)
 {
     FStored = TStoredVisitRef{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
+    FNextOf.reset();
 }
 
 void TAssessmentSession::Saved(const TPatient& patient, const TVisit& visit)
 {
     FStored = TStoredVisitRef{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
+    FNextOf.reset();
     FSaved = FEntry;
 }
 
 void TAssessmentSession::Clear(const TAssessmentEntry& blank)
 {
     FStored.reset();
+    FNextOf.reset();
     FResults.reset();
     FEntry = blank;
     FSaved = blank;
+}
+
+void TAssessmentSession::StartNextVisit(const TPatient& patient)
+{
+    FStored.reset();
+    FResults.reset();
+    FNextOf = TStoredVisitRef{patient.Id, 0, {}, patient.Name, {}};
+}
+
+std::optional<TPatient> TAssessmentSession::NextVisitPatient() const
+{
+    if (!FNextOf || StoredVisit() || !SameName(FNextOf->PatientName, FEntry.Patient.Name))
+        return std::nullopt;
+    TPatient patient;
+    patient.Id = FNextOf->PatientId;
+    patient.Name = FNextOf->PatientName;
+    return patient;
+}
+
+TAssessmentEntry NextVisitEntry(const TPatient& patient, const std::optional<TVisit>& last,
+                                const TAssessmentEntry& blank, const QDate& today)
+{
+    TAssessmentEntry entry = blank;
+    entry.Patient.Name = patient.Name;
+    entry.Patient.BirthDate = patient.BirthDate.isValid() ? BirthDateText(patient.BirthDate) : QString();
+    entry.Patient.RecordNumber = patient.RecordNumber;
+    entry.Input.Female = patient.Female;
+    const std::optional<QDate> birth = UsableBirthDate(entry.Patient.BirthDate, today);
+    if (birth)
+        entry.Input.Age = AgeInYears(*birth, today);
+    if (!last)
+        return entry;
+    if (last->Build >= bdDelgada && last->Build <= bdRobusta)
+        entry.Input.Build = static_cast<TBuild>(last->Build);
+    if (last->Activity >= alLigera && last->Activity <= alMuyActiva)
+        entry.Input.Activity = static_cast<TActivityLevel>(last->Activity);
+    entry.Split = {last->CarbPercent, last->ProteinPercent, last->FatPercent};
+    const TMethodChoice before = VisitMethodChoice(*last);
+    entry.Choice.Method = before.Method;
+    entry.Choice.Goal = before.Goal;
+    entry.Choice.Adjustment = before.Adjustment;
+    entry.Choice.Pal = before.Pal;
+    // A child grows between visits: the length is measured anew, and so is the position.
+    const bool child = birth && AgeDaysOn(*birth, today) <= LastReferenceDay;
+    if (!child)
+        entry.Input.Height = last->Height;
+    return entry;
 }

@@ -44,6 +44,13 @@ struct TStoredVisitRef {
     TRecordVersion Saved;   // the visit's version as read or saved last, for a conditional update
 };
 
+// A returning patient's next visit on `today`, from `blank` (the window's empty assessment): the
+// record as stored (name, birth date, record number), the sex, and from the last visit (if any) an
+// adult's height, the build, the activity, the method, goal and split; the age on `today` from the
+// birth date (the blank's age without one, for the user to type); weight, measures, notes empty.
+TAssessmentEntry NextVisitEntry(const TPatient& patient, const std::optional<TVisit>& last,
+                                const TAssessmentEntry& blank, const QDate& today);
+
 // What "Guardar visita" does with the assessment on screen.
 enum class TSaveStep {
     NeedName,        // no name typed: nothing saved, the user is told to type it
@@ -133,6 +140,9 @@ public:
     void Saved(const TPatient& patient, const TVisit& visit);
     // A blank assessment: no stored visit, no results.
     void Clear(const TAssessmentEntry& blank);
+    // A new visit of `patient` of the register is on screen: it is theirs while the typed name
+    // is, and a save adds it to them without asking whether to update another.
+    void StartNextVisit(const TPatient& patient);
     // The stored visit was written again (this session's update went through).
     void SetStoredVersion(const TRecordVersion& saved)
     {
@@ -141,6 +151,9 @@ public:
     }
     // The stored visit is gone from the register.
     void ForgetStoredVisit() { FStored.reset(); }
+    // The register's patient of the assessment on screen: the stored visit's, or the patient whose
+    // next visit this is, while the typed name is still theirs.
+    std::optional<TPatient> NextVisitPatient() const;
 
 private:
     // The entry as a visit at `moment`, assessed for the child on `date` when there is one.
@@ -149,5 +162,7 @@ private:
     TAssessmentEntry FEntry;
     TAssessmentEntry FSaved;
     std::optional<TStoredVisitRef> FStored;
+    // The patient a next visit on screen belongs to (no visit of theirs is on screen).
+    std::optional<TStoredVisitRef> FNextOf;
     std::optional<TMethodAssessment> FResults;
 };

@@ -277,3 +277,96 @@ TEST(AssessmentSession, TheTypedRecordCompletesAStoredOne)
     stored.BirthDate = QDate(1980, 3, 5);
     EXPECT_FALSE(session.CompletedRecord(stored)) << "a known record is never overwritten";
 }
+
+// A returning patient's next visit: what is kept from the record and the last visit, what is
+// measured anew, and the age on the day.
+TEST(AssessmentSession, TheNextVisitKeepsTheRecordAndChoicesAndEmptiesTheMeasures)
+{
+    TAssessmentEntry blank;
+    blank.Input.Height = 0;
+    blank.Input.Age = 0;
+    blank.Input.Weight = 0;
+    TVisit last = StoredVisit(4, QDateTime(QDate(2026, 5, 1), QTime(10, 0)));
+    last.Height = 160;
+    last.Age = 45;
+    last.Weight = 60;
+    last.Build = bdRobusta;
+    last.Activity = alActiva;
+    last.CarbPercent = 50;
+    last.ProteinPercent = 20;
+    last.FatPercent = 30;
+    last.Method = u"mifflin_st_jeor"_s;
+    last.Goal = goPerder;
+    last.Waist = 80;
+    last.Notes = u"Primera visita."_s;
+    const struct {
+        const char* Name;
+        QDate Birth;
+        int Age;       // expected
+        int Height;    // expected
+    } cases[] = {
+        {"adult with a birth date: today's age, height kept", QDate(1981, 4, 3), 46, 160},
+        {"adult without one: the blank's age, to be typed", QDate(), 0, 160},
+        {"child: the length is measured anew", QDate(2019, 1, 10), 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPatient patient = Stored(7, u"Elena Sanz"_s);
+        patient.BirthDate = c.Birth;
+        patient.RecordNumber = u"HC-0042"_s;
+        patient.Female = false;
+        const TAssessmentEntry next = NextVisitEntry(patient, last, blank, QDate(2027, 4, 10));
+        EXPECT_EQ(next.Patient.Name, u"Elena Sanz"_s);
+        EXPECT_EQ(next.Patient.BirthDate, c.Birth.isValid() ? c.Birth.toString(u"dd/MM/yyyy"_s) : QString());
+        EXPECT_EQ(next.Patient.RecordNumber, u"HC-0042"_s);
+        EXPECT_FALSE(next.Input.Female) << "the record's sex";
+        EXPECT_EQ(next.Input.Age, c.Age);
+        EXPECT_EQ(next.Input.Height, c.Height);
+        EXPECT_EQ(next.Input.Weight, 0);
+        EXPECT_EQ(next.Input.Build, bdRobusta);
+        EXPECT_EQ(next.Input.Activity, alActiva);
+        EXPECT_EQ(next.Split.Carbohydrate, 50);
+        EXPECT_EQ(next.Split.Fat, 30);
+        EXPECT_EQ(next.Choice.Method, emMifflinStJeor);
+        EXPECT_EQ(next.Choice.Goal, goPerder);
+        EXPECT_FALSE(next.Choice.Measures.Any());
+        EXPECT_TRUE(next.Notes.isEmpty());
+    }
+
+    // A patient with no visit yet: the record and the blank's choices.
+    blank.Split = {55, 15, 30};
+    const TAssessmentEntry first = NextVisitEntry(Stored(8, u"Luis Gómez"_s), std::nullopt, blank, QDate(2027, 4, 10));
+    EXPECT_EQ(first.Patient.Name, u"Luis Gómez"_s);
+    EXPECT_EQ(first.Split.Carbohydrate, 55);
+    EXPECT_EQ(first.Split.Fat, 30);
+    EXPECT_EQ(first.Choice.Method, emDesign);
+}
+
+// A next visit on screen belongs to its patient while the name is theirs: a save adds a visit
+// and asks nothing about updating; renamed, it is a new assessment like any other.
+TEST(AssessmentSession, ANextVisitIsItsPatientsWhileTheNameIsTheirs)
+{
+    TAssessmentSession session;
+    TPatient patient = Stored(7, u"Elena Sanz"_s);
+    session.Clear(Woman(u"Elena Sanz"_s));
+    session.StartNextVisit(patient);
+    EXPECT_EQ(session.RegisterPatientId(), std::optional<qint64>(7));
+    ASSERT_TRUE(session.NextVisitPatient());
+    EXPECT_EQ(session.NextVisitPatient()->Id, 7);
+    EXPECT_EQ(session.StoredVisit(), nullptr);
+    EXPECT_EQ(session.PlanSave(), TSaveStep::NewVisit);
+
+    TAssessmentEntry renamed = session.Entry();
+    renamed.Patient.Name = u"Otra Persona"_s;
+    session.SetEntry(renamed);
+    EXPECT_FALSE(session.RegisterPatientId());
+    EXPECT_FALSE(session.NextVisitPatient());
+
+    // Saved, the visit is the stored one and the next-visit mark is gone.
+    renamed.Patient.Name = u"elena  sanz"_s;
+    session.SetEntry(renamed);
+    EXPECT_TRUE(session.NextVisitPatient()) << "case and blanks aside, the name is still hers";
+    session.Saved(patient, StoredVisit(12, QDateTime(QDate(2027, 4, 10), QTime(9, 30))));
+    EXPECT_FALSE(session.NextVisitPatient());
+    EXPECT_EQ(session.RegisterPatientId(), std::optional<qint64>(7));
+}

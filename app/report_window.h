@@ -5,18 +5,15 @@
 #include "PdfClock.h"
 #include "patient_report.h"
 
-#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace Ui {
 class TForm2;

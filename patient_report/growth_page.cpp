@@ -30,32 +30,10 @@ void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth)
 {
     if (AGrowth.Visits.size() < 2)
         return;
-    Ui::TReportSheet& r = AReport.Sheet();
-    // Where the assessment's text stands: below the header, above the footers.
-    const QRect body = r.PRText1->geometry();
-    const int bottom = std::min(r.PRLabel4->y(), r.PRLabel5->y()) - 4;
-    constexpr int headingHeight = 24;
-    constexpr int gap = 4;
-
-    auto* heading = new TPRLabel(r.PRLayoutPanel1);
-    heading->setObjectName(u"PRProgressHeading"_s);
-    heading->setGeometry(body.x(), body.y(), body.width(), headingHeight);
-    heading->SetFontSize(14);
-    heading->SetFontBold(true);
-    heading->SetCaption(u"Evolución"_s);
-
-    auto* chart = new TPRGrowthChart(r.PRLayoutPanel1);
+    auto* chart = new TPRGrowthChart(AReport.Sheet().PRLayoutPanel1);
     chart->setObjectName(u"PRGrowthChart"_s);
-    const int chartTop = body.y() + headingHeight + gap;
-    chart->setGeometry(body.x(), chartTop, body.width(), bottom - chartTop);
-    chart->SetChartHeight(std::min(360, (bottom - chartTop) * 2 / 3));
+    AddEvolutionPage(AReport, chart);
+    chart->SetChartHeight(std::min(360, chart->height() * 2 / 3));
     chart->SetTitle(AGrowth.Title);
     chart->SetGrowth(std::move(AGrowth.Curves), std::move(AGrowth.Visits));
-
-    const auto show = [heading, chart](bool AShown) {
-        heading->SetPrintable(AShown);
-        chart->SetPrintable(AShown);
-    };
-    show(false);
-    AReport.AddPage(show);
 }

@@ -6,10 +6,8 @@
 #include "PReport.h"
 #include "PatientRegister.h"
 
-void AddProgressPage(TPatientReport& AReport, std::vector<TProgressPoint> AVisits)
+void AddEvolutionPage(TPatientReport& AReport, TPRItem* AChart)
 {
-    if (AVisits.size() < 2)
-        return;
     Ui::TReportSheet& r = AReport.Sheet();
     // The page's body goes where the assessment's text stands: below the header, above the
     // footers.
@@ -25,19 +23,26 @@ void AddProgressPage(TPatientReport& AReport, std::vector<TProgressPoint> AVisit
     heading->SetFontBold(true);
     heading->SetCaption(QStringLiteral("Evolución"));
 
-    auto* chart = new TPRProgressChart(r.PRLayoutPanel1);
-    chart->setObjectName(QStringLiteral("PRProgressChart"));
     const int chartTop = body.y() + headingHeight + gap;
-    chart->setGeometry(body.x(), chartTop, body.width(), bottom - chartTop);
-    chart->SetPoints(std::move(AVisits));
+    AChart->setGeometry(body.x(), chartTop, body.width(), bottom - chartTop);
 
     // Items of the other pages are switched off while this one shows, and these while they do.
-    const auto show = [heading, chart](bool AShown) {
+    const auto show = [heading, AChart](bool AShown) {
         heading->SetPrintable(AShown);
-        chart->SetPrintable(AShown);
+        AChart->SetPrintable(AShown);
     };
     show(false);
     AReport.AddPage(show);
+}
+
+void AddProgressPage(TPatientReport& AReport, std::vector<TProgressPoint> AVisits)
+{
+    if (AVisits.size() < 2)
+        return;
+    auto* chart = new TPRProgressChart(AReport.Sheet().PRLayoutPanel1);
+    chart->setObjectName(QStringLiteral("PRProgressChart"));
+    AddEvolutionPage(AReport, chart);
+    chart->SetPoints(std::move(AVisits));
 }
 
 std::vector<TProgressPoint> ProgressPoints(const QList<TVisitSummary>& visits)

@@ -9,7 +9,12 @@
 #include <vector>
 
 class TPatientReport;
+class TPRItem;
 struct TVisitSummary;
+
+// Adds the page "Evolución" that shows `chart` (an item of the sheet's first panel) under its
+// heading, in the body's place above the footers.
+void AddEvolutionPage(TPatientReport& AReport, TPRItem* AChart);
 
 // Adds the page "Evolución" after the report's pages when there are two visits or more; with
 // fewer it adds nothing and the report stays as it was.

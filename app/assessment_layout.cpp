@@ -61,7 +61,7 @@ void TForm1::PutContentInScrollArea()
 void TForm1::SetTabChain()
 {
     // The page as it is read: the patient, the body, the choices and the method column, then
-    // "&Calcular" on what was typed; the split and its command, the notes, and the commands that
+    // "&Calcular" on what was typed; the split and its command, both notes, and the commands that
     // hand the assessment on; the settings and the guide last.
     QList<QWidget*> chain = {ui->Edit1};
     chain << FPatientPanel->Inputs();
@@ -71,7 +71,7 @@ void TForm1::SetTabChain()
                              ui->RadioButton9};
     chain << FMethodPanel->Inputs();
     chain << QList<QWidget*>{ui->Button1,         ui->Edit5, ui->Edit6, ui->Edit7, ui->Button2, ui->Memo1,
-                             ui->Button3,         ui->SaveVisitButton, ui->PatientsButton};
+                             ui->InternalNotesMemo, ui->Button3,         ui->SaveVisitButton, ui->PatientsButton};
     for (const char* name : {"NewAssessmentButton", "SettingsButton", "HelpButton"})
         chain << findChild<QWidget*>(QLatin1StringView(name));
     ChainTabOrder(chain);

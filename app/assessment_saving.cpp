@@ -80,6 +80,7 @@ TAssessmentEntry TForm1::EntryOnScreen() const
         entry.Position = FMethodPanel->MeasuredPosition();
     }
     entry.Notes = ui->Memo1->toPlainText();
+    entry.InternalNotes = ui->InternalNotesMemo->toPlainText();
     return entry;
 }
 
@@ -127,6 +128,7 @@ void TForm1::ClearAssessment()
     FAgeFromBirthDate = false;
     FormCreate();
     ui->Memo1->clear();
+    ui->InternalNotesMemo->clear();
     ui->Shape1->hide();
     FSession->ForgetStoredVisit();
     AgeFromBirthDate();

@@ -61,6 +61,7 @@ void TForm1::ShowVisitFields(const TPatient& patient, const TVisit& visit)
     QString weight = QString::number(visit.Weight, 'f', QLocale::FloatingPointShortest);
     c.Edit8->setText(weight.replace(u'.', QLocale::system().decimalPoint()));
     c.Memo1->setPlainText(visit.Notes);
+    c.InternalNotesMemo->setPlainText(visit.InternalNotes);
     const TMethodChoice choice = VisitMethodChoice(visit);
     form.MethodPanel().WriteChoice(choice);
     form.MethodPanel().SetMeasuredPosition(

@@ -51,6 +51,8 @@ struct TVisit {
     int ProteinPercent = 0;
     int FatPercent = 0;
     QString Notes;          // the memo's text, paragraphs separated by "\n"
+    // The practitioner's own notes of the visit: kept and exported, never printed in a report.
+    QString InternalNotes;
 
     double IdealWeight = 0;
     double CaloricRequirement = 0;

@@ -165,11 +165,20 @@ void AddRowVersionsAndSaveKeys(TRegisterEngine& engine)
     RunScript(engine, statements);
 }
 
+// Version 8: the practitioner's internal notes of each visit, beside the notes that print; visits
+// saved before have none.
+void AddInternalNotes(TRegisterEngine& engine)
+{
+    RunScript(engine, {
+        QStringLiteral("ALTER TABLE visits ADD COLUMN internal_notes TEXT NOT NULL DEFAULT ''"),
+    });
+}
+
 const std::vector<std::function<void(TRegisterEngine&)>>& Steps()
 {
     static const std::vector<std::function<void(TRegisterEngine&)>> steps{
         CreateTables, AddSearchKeys, FoldKeysAgain, AddSearchIndex, AddMethodAndMeasures, AddMeasuredPosition,
-        AddRowVersionsAndSaveKeys};
+        AddRowVersionsAndSaveKeys, AddInternalNotes};
     return steps;
 }
 
@@ -198,6 +207,7 @@ const std::vector<TRequiredColumns>& RequiredColumns()
         {5, "visits", {"method", "daily_energy"}},
         {7, "patients", {"row_version", "changed_by", "changed_at", "save_key"}},
         {7, "visits", {"row_version", "changed_by", "changed_at", "save_key"}},
+        {8, "visits", {"internal_notes"}},
     };
     return required;
 }

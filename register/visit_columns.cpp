@@ -20,6 +20,7 @@ const auto Columns = std::to_array<TVisitColumn>({
     {"protein_percent", "Proteínas (%)", &TVisit::ProteinPercent},
     {"fat_percent", "Grasas (%)", &TVisit::FatPercent},
     {"notes", "Notas", &TVisit::Notes},
+    {"internal_notes", "Notas internas", &TVisit::InternalNotes},
     {"ideal_weight", "Peso ideal", &TVisit::IdealWeight},
     {"caloric_requirement", "Requerimiento calórico", &TVisit::CaloricRequirement},
     {"basal_value", "Valor basal", &TVisit::BasalValue},

@@ -19,7 +19,7 @@ struct TVisitColumn {
         Field;
 };
 
-// Every column of the visits table but id and patient_id, in the table's order.
+// Every column of the visits table but id and patient_id, in the order the CSV export shows them.
 std::span<const TVisitColumn> VisitColumns();
 
 // The text a visit's moment is stored as: local time, ISO 8601 with milliseconds, which sorts

@@ -50,7 +50,7 @@ bool SameEntry(const TAssessmentEntry& a, const TAssessmentEntry& b)
            a.Patient.RecordNumber == b.Patient.RecordNumber && SameInput(a.Input, b.Input) &&
            a.Split.Carbohydrate == b.Split.Carbohydrate && a.Split.Protein == b.Split.Protein &&
            a.Split.Fat == b.Split.Fat && SameChoice(a.Choice, b.Choice) && a.Position == b.Position &&
-           a.Notes == b.Notes;
+           a.Notes == b.Notes && a.InternalNotes == b.InternalNotes;
 }
 
 QString ResultNumberText(double value)
@@ -222,6 +222,7 @@ TVisit TAssessmentSession::VisitAt(const QDateTime& moment, const QString& calor
     visit.ProteinPercent = FEntry.Split.Protein;
     visit.FatPercent = FEntry.Split.Fat;
     visit.Notes = FEntry.Notes;
+    visit.InternalNotes = FEntry.InternalNotes;
 
     visit.IdealWeight = assessment.Energy.IdealWeight;
     visit.CaloricRequirement = assessment.Energy.CaloricRequirement;

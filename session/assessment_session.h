@@ -29,7 +29,8 @@ struct TAssessmentEntry {
     TMacroSplit Split{55, 15, 30};
     TMethodChoice Choice;
     TMeasuredPosition Position = TMeasuredPosition::Unknown;
-    QString Notes;
+    QString Notes;           // the recommendations: printed in the report
+    QString InternalNotes;   // the practitioner's own: kept with the visit, never printed
 };
 
 // Whether two entries hold the same values (NaN fields count as equal to each other).
@@ -47,7 +48,8 @@ struct TStoredVisitRef {
 // A returning patient's next visit on `today`, from `blank` (the window's empty assessment): the
 // record as stored (name, birth date, record number), the sex, and from the last visit (if any) an
 // adult's height, the build, the activity, the method, goal and split; the age on `today` from the
-// birth date (the blank's age without one, for the user to type); weight, measures, notes empty.
+// birth date (the blank's age without one, for the user to type); weight, measures and both notes
+// empty.
 TAssessmentEntry NextVisitEntry(const TPatient& patient, const std::optional<TVisit>& last,
                                 const TAssessmentEntry& blank, const QDate& today);
 
@@ -85,7 +87,7 @@ public:
     void SetEntry(const TAssessmentEntry& entry);
 
     // The results: current while they are those of the entry as it is (any edit of an input or a
-    // choice makes them stale; the notes and the record number do not).
+    // choice makes them stale; the notes, internal or not, and the record number do not).
     void SetResults(const TMethodAssessment& assessment);
     void ClearResults();
     const std::optional<TMethodAssessment>& Results() const { return FResults; }

@@ -42,7 +42,7 @@
 namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
-// What the assessment window shows: every field, choice, the notes and every result.
+// What the assessment window shows: every field, choice, both notes and every result.
 inline QStringList Screen(QWidget* form)
 {
     QStringList shown;
@@ -53,6 +53,7 @@ inline QStringList Screen(QWidget* form)
         shown << name + (form->findChild<QRadioButton*>(name)->isChecked() ? u" checked"_s : u""_s);
     }
     shown << u"Memo1="_s + Find<QPlainTextEdit>(form, "Memo1")->toPlainText();
+    shown << u"InternalNotesMemo="_s + Find<QPlainTextEdit>(form, "InternalNotesMemo")->toPlainText();
     for (const char* name : {"Label13", "Label14", "Label15", "Label16", "Label17", "Label24", "Label25", "Label26",
                              "Label31"})
         shown << name + u"="_s + Find<QLabel>(form, name)->text();

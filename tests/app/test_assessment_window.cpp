@@ -2,6 +2,8 @@
 // how errors reach the error handler.
 #include "assessment_window_fixture.h"
 
+#include <tuple>
+
 namespace {
 
 TEST_F(AssessmentWindow, DefaultsAfterStart)
@@ -98,8 +100,12 @@ TEST_F(AssessmentWindow, ControlsHaveTheirDesignedPlaceAndCaption)
         {"Edit7", "30", {112, 72, 27, 21}, true},
         {"Label23", "(20-30)", {144, 80, 33, 13}, true},
         {"Label26", "", {192, 80, 45, 16}, true},
-        {"Button2", "Calcular &Equilibrio", {214, 430, 154, 25}, false},
-        {"Memo1", "", {16, 464, 538, 176}, false},
+        {"Button2", "Calcular E&quilibrio", {214, 430, 154, 25}, false},
+        // The notes box of the design, halved to make room for the internal notes beside it.
+        {"NotesLabel", "R&ecomendaciones:", {16, 461, 266, 16}, false},
+        {"Memo1", "", {16, 478, 266, 162}, false},
+        {"InternalNotesLabel", "Notas &internas:", {288, 461, 266, 16}, false},
+        {"InternalNotesMemo", "", {288, 478, 266, 162}, false},
         {"Button3", "&PDF", {256, 648, 75, 25}, false},
     };
     for (const Control& c : controls) {
@@ -138,7 +144,7 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "MethodCombo",  "PalEdit",        "GoalCombo",        "AdjustmentEdit",
                                   "WaistEdit",    "HipEdit",        "BodyFatEdit",      "PositionCombo",    "Button1",
                                   "Edit5",        "Edit6",          "Edit7",            "Button2",
-                                  "Memo1",        "Button3",        "SaveVisitButton",  "PatientsButton",
+                                  "Memo1",        "InternalNotesMemo", "Button3",        "SaveVisitButton",  "PatientsButton",
                                   "NewAssessmentButton", "SettingsButton", "HelpButton"};
     QStringList chain, back;
     QWidget* w = ui().Edit1;
@@ -158,7 +164,8 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
     EXPECT_EQ(back, expected) << back.join(u' ').toStdString();
 
     EXPECT_EQ(ui().Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
-    EXPECT_EQ(ui().Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+    // Alt+E went to "R&ecomendaciones", whose other letters the design's captions all use.
+    EXPECT_EQ(ui().Button2->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Q));
     EXPECT_EQ(ui().Button3->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
 
     for (QLabel* label : ResultLabels()) {
@@ -200,7 +207,17 @@ TEST_F(AssessmentWindow, CaptionsAreTheFieldsBuddies)
         EXPECT_FALSE(keys.contains(key)) << "access key used twice";
         keys << key;
     }
-    EXPECT_EQ(ui().Memo1->accessibleName(), "Notas");
+    // Both notes boxes are named by their captions too: the recommendations that print, and the
+    // internal notes (Alt+I) that never do.
+    for (const auto& [caption, box, key] : {std::tuple{"NotesLabel", "Memo1", Qt::Key_E},
+                                            std::tuple{"InternalNotesLabel", "InternalNotesMemo", Qt::Key_I}}) {
+        SCOPED_TRACE(caption);
+        QLabel* label = Find<QLabel>(Form.get(), caption);
+        EXPECT_EQ(label->buddy(), Find<QPlainTextEdit>(Form.get(), box));
+        EXPECT_EQ(QKeySequence::mnemonic(label->text()), QKeySequence(Qt::ALT | key));
+    }
+    EXPECT_EQ(ui().Memo1->accessibleName(), "Recomendaciones");
+    EXPECT_EQ(Find<QPlainTextEdit>(Form.get(), "InternalNotesMemo")->accessibleName(), "Notas internas");
 
     // No two captions or buttons of the window share a letter: Alt+M goes to the method alone.
     QStringList taken;

@@ -1,6 +1,6 @@
 // A returning patient's next visit in one step, from the register window's "&Nueva visita" or
-// Ctrl+Shift+N in the assessment window: the record filled in, today's age, the measures and notes
-// empty, and a save that adds a visit without asking whether to update another.
+// Ctrl+Shift+N in the assessment window: the record filled in, today's age, the measures and both
+// notes empty, and a save that adds a visit without asking whether to update another.
 #include "register_window_fixture.h"
 
 #include "method_panel.h"
@@ -28,6 +28,7 @@ protected:
         first.Goal = 1;
         first.Waist = 80;
         first.Notes = u"Primera visita."_s;
+        first.InternalNotes = u"Dudas sobre la adherencia."_s;
         Register().AddPatientWithVisit(record, first);
         Patient = record.Id;
         SetClock(QDateTime(QDate(2027, 4, 10), QTime(9, 30)));
@@ -70,11 +71,14 @@ TEST_F(NextVisit, FromTheRegisterWindowTheRecordIsFilledAndTheMeasuresAndNotesAr
     EXPECT_EQ(In("Edit2")->text(), u"160"_s) << "an adult's height is kept";
     EXPECT_TRUE(In("Edit8")->text().isEmpty()) << "the weight is measured anew";
     EXPECT_TRUE(In<QPlainTextEdit>("Memo1")->toPlainText().isEmpty());
+    EXPECT_TRUE(In<QPlainTextEdit>("InternalNotesMemo")->toPlainText().isEmpty());
     const TMethodChoice choice = Form->MethodPanel().ReadChoice();
     EXPECT_EQ(choice.Method, emMifflinStJeor);
     EXPECT_EQ(choice.Goal, goPerder);
     EXPECT_FALSE(choice.Measures.Waist.has_value());
     EXPECT_FALSE(Form->HasUnsavedChanges()) << "nothing typed yet";
+    In<QPlainTextEdit>("InternalNotesMemo")->setPlainText(u"Mejor adherencia."_s);
+    EXPECT_TRUE(Form->HasUnsavedChanges()) << "the internal notes are work to save";
 
     SaveNextVisit();
     const QList<TVisit> visits = Register().PatientVisits(Patient);
@@ -84,6 +88,8 @@ TEST_F(NextVisit, FromTheRegisterWindowTheRecordIsFilledAndTheMeasuresAndNotesAr
     EXPECT_EQ(visits[1].Weight, 58);
     EXPECT_EQ(visits[1].Age, 46);
     EXPECT_TRUE(visits[1].Notes.isEmpty());
+    EXPECT_EQ(visits[0].InternalNotes, u"Dudas sobre la adherencia."_s);
+    EXPECT_EQ(visits[1].InternalNotes, u"Mejor adherencia."_s);
     EXPECT_TRUE(Questions.empty()) << Questions.front().toStdString();
     EXPECT_EQ(Register().FindPatients(u"sanz"_s).size(), 1);
 }
@@ -91,7 +97,10 @@ TEST_F(NextVisit, FromTheRegisterWindowTheRecordIsFilledAndTheMeasuresAndNotesAr
 TEST_F(NextVisit, CtrlShiftNStartsTheNextVisitOfThePatientOnScreen)
 {
     OpenVisit(OpenRegister(), u"sanz"_s, 0, 0);
+    EXPECT_EQ(In<QPlainTextEdit>("InternalNotesMemo")->toPlainText(), u"Dudas sobre la adherencia."_s)
+        << "read back with the visit";
     PressNextVisitKey();
+    EXPECT_TRUE(In<QPlainTextEdit>("InternalNotesMemo")->toPlainText().isEmpty());
     EXPECT_TRUE(In("Edit8")->text().isEmpty());
     EXPECT_EQ(In("Edit3")->text(), u"46"_s);
     SaveNextVisit();

@@ -58,7 +58,7 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
     EXPECT_EQ(reached.join(u' ').toStdString(), "Edit1 BirthDateEdit RecordNumberEdit Edit2 Edit3 Edit4 Edit8 "
                                                 "RadioButton1 RadioButton3 RadioButton6 MethodCombo "
                                                 "GoalCombo WaistEdit HipEdit BodyFatEdit Button1 Edit5 Edit6 Edit7 "
-                                                "Button2 Memo1 Button3 SaveVisitButton PatientsButton "
+                                                "Button2 Memo1 InternalNotesMemo Button3 SaveVisitButton PatientsButton "
                                                 "NewAssessmentButton SettingsButton HelpButton");
     // The method column beside the design is wider than the screen: the page scrolls sideways too.
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());

@@ -72,7 +72,7 @@ inline RegisterEngineCase SqliteEngineCase()
 // A visit with every field set to a value no other field has, so a swapped column shows.
 // The statements that take a register back to before its visits kept their method, goal and
 // measures (and what came after them: the measuring position, the records' versions and save
-// keys): what a test runs to make a register as an older version of the program left it.
+// keys, the internal notes): what a test runs to make a register as an older version of the program left it.
 inline QStringList DropMethodColumns()
 {
     QStringList statements;
@@ -82,7 +82,7 @@ inline QStringList DropMethodColumns()
             statements << QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column));
     }
     for (const char* column : {"method", "pal", "goal", "adjustment", "waist", "hip", "body_fat", "daily_energy",
-                               "measured_position"})
+                               "measured_position", "internal_notes"})
         statements << QStringLiteral("ALTER TABLE visits DROP COLUMN %1").arg(QLatin1String(column));
     return statements;
 }
@@ -143,6 +143,7 @@ inline void ExpectSameVisit(const TVisit& a, const TVisit& b)
     EXPECT_EQ(a.ProteinPercent, b.ProteinPercent);
     EXPECT_EQ(a.FatPercent, b.FatPercent);
     EXPECT_EQ(a.Notes, b.Notes);
+    EXPECT_EQ(a.InternalNotes, b.InternalNotes);
     // Unrounded results come back as the same doubles, bit for bit.
     EXPECT_EQ(a.IdealWeight, b.IdealWeight);
     EXPECT_EQ(a.CaloricRequirement, b.CaloricRequirement);

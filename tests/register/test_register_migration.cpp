@@ -1,7 +1,7 @@
 // A register as version 4 of the program left it, on each engine: its tables written out as that
 // version created them, a patient and a visit stored as it stored them, then opened by this
-// program. The visit reads as the program's own method with no measures, nothing is lost, and a
-// new visit with its method and measures is kept beside it.
+// program. The visit reads as the program's own method with no measures and no internal notes,
+// nothing is lost, and a new visit with its method, measures and internal notes is kept beside it.
 #include "postgres_place.h"
 
 #include <QStringList>
@@ -182,7 +182,7 @@ TEST_P(RegisterMigration, AVersion4VisitReadsAsTheProgramsOwnMethodAndANewOneKee
     TVisit next = Version4Visit();
     {
         const auto reg = place->Open();
-        EXPECT_EQ(engine.Version(*place), 7);
+        EXPECT_EQ(engine.Version(*place), 8);
         const QList<TPatient> found = reg->FindPatients(QStringLiteral("peña"));
         ASSERT_EQ(found.size(), 1);
         ExpectSamePatient(found[0], TPatient{1, QStringLiteral("Ana Peña"), true, QDate(1996, 1, 20), QString()});
@@ -209,6 +209,8 @@ TEST_P(RegisterMigration, AVersion4VisitReadsAsTheProgramsOwnMethodAndANewOneKee
         next.DailyEnergy = 1474.7875;
         // Version 6: measured standing (kept for a child; an adult's visit says nothing).
         next.MeasuredPosition = 2;
+        // Version 8: the practitioner's internal notes (the older visit has none).
+        next.InternalNotes = QStringLiteral("Revisar adherencia");
         reg->AddVisit(next);
         EXPECT_NE(next.Id, 1);
     }

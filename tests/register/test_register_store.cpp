@@ -48,18 +48,22 @@ TEST_P(RegisterStore, EveryFieldComesBackAsSavedAfterReopening)
     struct Case {
         TPatient Patient;
         QString Notes;
+        QString InternalNotes;  // the practitioner's own, kept apart from the notes that print
     };
     std::vector<Case> cases{
         {{0, QStringLiteral("José Pérez Ñúñez"), false, QDate(1980, 2, 29), QStringLiteral("H-001")},
-         QStringLiteral("Primera línea\nSegunda: «comillas» y \"dobles\"; fin")},
-        {{0, QStringLiteral("Łucja Kowalska"), true, QDate(), QString()}, QString()},
-        {{0, QStringLiteral("李小龙"), false, QDate(1940, 11, 27), QStringLiteral("李-7")}, QStringLiteral("李 😀")},
+         QStringLiteral("Primera línea\nSegunda: «comillas» y \"dobles\"; fin"),
+         QStringLiteral("Sospecha de atracones;\nno comentarlo aún")},
+        {{0, QStringLiteral("Łucja Kowalska"), true, QDate(), QString()}, QString(), QStringLiteral("Solo interna")},
+        {{0, QStringLiteral("李小龙"), false, QDate(1940, 11, 27), QStringLiteral("李-7")}, QStringLiteral("李 😀"),
+         QString()},
         {{0, QStringLiteral("Zoë 😀 O'Brien"), true, QDate(2001, 1, 1), QStringLiteral("'; DROP TABLE visits; --")},
-         QStringLiteral("\n\nlínea tras dos vacías\n")},
+         QStringLiteral("\n\nlínea tras dos vacías\n"), QStringLiteral("'); DELETE FROM visits; --")},
     };
     std::vector<TVisit> saved;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TVisit visit = SampleVisit(0, Morning.addDays(qint64(i)), 70.5 + double(i) / 7, cases[i].Notes);
+        visit.InternalNotes = cases[i].InternalNotes;
         // Every other visit with a method, its choices and the measures; the rest with none of them.
         if (i % 2 == 1) {
             visit.Method = QStringLiteral("mifflin_st_jeor");
@@ -402,6 +406,7 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
 {
     TPatient lucja{0, QStringLiteral("Łucja \"Łu\" Kowalska; 李, 😀"), true, QDate(1990, 5, 17), QStringLiteral("H;1,2")};
     TVisit first = SampleVisit(0, Morning, 58.25, QStringLiteral("Línea 1\nLínea \"2\"; sí, 李 😀"));
+    first.InternalNotes = QStringLiteral("Interna: \"no\" imprimir;\nsegunda línea");
     Register->AddPatientWithVisit(lucja, first);
     TVisit second = SampleVisit(lucja.Id, Morning.addDays(30), 57.1, QString());
     second.Method = QStringLiteral("henry_oxford");
@@ -450,6 +455,8 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
         EXPECT_EQ(cell(2, "Fecha de nacimiento"), QStringLiteral("1990-05-17"));
         EXPECT_EQ(cell(2, "Fecha y hora"), QStringLiteral("2026-03-14 09:26:53"));
         EXPECT_EQ(cell(2, "Notas"), first.Notes);
+        EXPECT_EQ(cell(2, "Notas internas"), QStringLiteral("Interna: \"no\" imprimir;\nsegunda línea"));
+        EXPECT_EQ(cell(3, "Notas internas"), QString());
         EXPECT_EQ(cell(2, "Complexión"), QStringLiteral("Robusta"));
         EXPECT_EQ(cell(2, "Actividad física"), QStringLiteral("Muy activa"));
         EXPECT_EQ(cell(2, "Peso (kg)"), QLatin1String(c.Weight));

@@ -80,6 +80,13 @@ TEST(AssessmentSession, UnsavedWorkAndWhatASaveDoes)
          TSaveStep::NewVisit},
         {"saved", [&](TAssessmentSession& s) { s.Saved(Stored(7, u"Ana Peña"_s), StoredVisit(70, QDateTime(QDate(2026, 12, 18), QTime(12, 0)))); },
          false, TSaveStep::AlreadySaved},
+        {"internal notes typed after saving count as well",
+         [&](TAssessmentSession& s) {
+             TAssessmentEntry e = Woman();
+             e.InternalNotes = u"Valorar derivación a psicología."_s;
+             s.SetEntry(e);
+         },
+         true, TSaveStep::AskUpdateOrNew},
         {"edited after saving: the notes count",
          [&](TAssessmentSession& s) {
              TAssessmentEntry e = Woman();
@@ -140,6 +147,15 @@ TEST(AssessmentSession, UnsavedWorkAndWhatASaveDoes)
     session.SetEntry(edited);
     EXPECT_EQ(session.PlanSave(true), TSaveStep::AskUpdateOrNew);
     EXPECT_EQ(session.PlanSave(false), TSaveStep::NewVisit);
+
+    // Both notes go into the visit a save makes, each in its own field.
+    edited.Notes = u"Caminar 30 minutos al día."_s;
+    edited.InternalNotes = u"Posible trastorno alimentario."_s;
+    session.SetEntry(edited);
+    const TVisit visit = session.NewVisit(QDateTime(QDate(2026, 12, 18), QTime(12, 0)), u" kcal"_s);
+    EXPECT_EQ(visit.Notes, u"Caminar 30 minutos al día."_s);
+    EXPECT_EQ(visit.InternalNotes, u"Posible trastorno alimentario."_s);
+    EXPECT_EQ(session.UpdatedVisit(u" kcal"_s).InternalNotes, u"Posible trastorno alimentario."_s);
 }
 
 TEST(AssessmentSession, TheUnsavedWorkQuestionNamesThePatient)
@@ -299,6 +315,7 @@ TEST(AssessmentSession, TheNextVisitKeepsTheRecordAndChoicesAndEmptiesTheMeasure
     last.Goal = goPerder;
     last.Waist = 80;
     last.Notes = u"Primera visita."_s;
+    last.InternalNotes = u"Ansiedad con la comida."_s;
     const struct {
         const char* Name;
         QDate Birth;
@@ -331,6 +348,7 @@ TEST(AssessmentSession, TheNextVisitKeepsTheRecordAndChoicesAndEmptiesTheMeasure
         EXPECT_EQ(next.Choice.Goal, goPerder);
         EXPECT_FALSE(next.Choice.Measures.Any());
         EXPECT_TRUE(next.Notes.isEmpty());
+        EXPECT_TRUE(next.InternalNotes.isEmpty());
     }
 
     // A patient with no visit yet: the record and the blank's choices.

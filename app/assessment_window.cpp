@@ -65,6 +65,10 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     for (QLineEdit* edit : {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit8, ui->Edit5, ui->Edit6, ui->Edit7})
         connect(edit, &QLineEdit::returnPressed, this, Guarded([this] { Button1Click(); }));
+    // The method column's fields (PAL, adjustment, waist, hip, body fat) calculate on Enter as well.
+    for (QWidget* input : FMethodPanel->Inputs())
+        if (auto* edit = qobject_cast<QLineEdit*>(input))
+            connect(edit, &QLineEdit::returnPressed, this, Guarded([this] { Button1Click(); }));
 
     for (QLineEdit* edit : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit8})
         connect(edit, &QLineEdit::textChanged, this, &TForm1::InputsChanged);

@@ -17,8 +17,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QLocale>
+#include <QPainter>
+#include <QStyle>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <iterator>
@@ -30,6 +35,8 @@ namespace {
 // Enough to scroll through; a longer list is narrowed by typing. One more is asked for, to know
 // whether there are more.
 constexpr int kListedPatients = 200;
+// The visits the list keeps in view under the charts.
+constexpr int kVisitRowsInView = 6;
 
 QString Number(double value)
 {
@@ -42,21 +49,108 @@ QString ListedName(const TPatient& patient)
                                           : u"%1  (expediente %2)"_s.arg(patient.Name, patient.RecordNumber);
 }
 
+// The listed patient's record number, kept with the row for the delegate.
+constexpr int kRecordRole = Qt::UserRole + 1;
+constexpr int kNameRole = Qt::UserRole + 2;
+
+} // namespace
+
+QStringList PatientRowTexts(const QFontMetrics& metrics, int width, const QString& name, const QString& record)
+{
+    // A text that fits stays whole (elidedText cuts one that fits to the pixel, by its fractions).
+    const auto fitted = [&metrics](const QString& text, int room) {
+        return metrics.horizontalAdvance(text) <= room ? text : metrics.elidedText(text, Qt::ElideRight, room);
+    };
+    if (record.isEmpty())
+        return {fitted(name, width)};
+    const QString tail = u"  (expediente %1)"_s.arg(record);
+    // The record number whole while the row has room for it at all; the name takes what is left.
+    const int tailWidth = std::min(metrics.horizontalAdvance(tail), width);
+    return {fitted(name, std::max(0, width - tailWidth)), fitted(tail, tailWidth)};
+}
+
+TPatientListDelegate::TPatientListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+namespace {
+
+// Where a row's text goes: the style's text rectangle less the style's own margin inside it.
+QRect RowTextRect(const QStyleOptionViewItem& item)
+{
+    const QWidget* view = item.widget;
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return style->subElementRect(QStyle::SE_ItemViewItemText, &item, view).adjusted(margin, 0, -margin, 0);
+}
+
+} // namespace
+
+QStringList TPatientListDelegate::ShownTexts(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    return PatientRowTexts(item.fontMetrics, RowTextRect(item).width(), index.data(kNameRole).toString(),
+                           index.data(kRecordRole).toString());
+}
+
+QSize TPatientListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        size.setWidth(std::min(size.width(), view->viewport()->width()));
+    return size;
+}
+
+void TPatientListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QRect textRect = RowTextRect(item);
+    const QStringList shown = ShownTexts(option, index);
+    // The style draws the row without its text (the item keeps it whole, for the screen reader and
+    // the tooltip); the text is drawn here as cut, so the style cannot cut the record number again.
+    item.text.clear();
+    const QWidget* view = option.widget;
+    (view ? view->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+    const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (item.state & QStyle::State_Active)  ? QPalette::Normal
+                                                                              : QPalette::Inactive;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(item.palette.color(group, (item.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.join(QString()));
+    painter->restore();
+}
+
+namespace {
+
 } // namespace
 
 TRegisterWindow::TRegisterWindow(TRegisterSession& session, QWidget* parent)
     : QWidget(parent), FSession(session), ui(std::make_unique<Ui::TRegisterWindow>())
 {
     ui->setupUi(this);
-    FProgressChart = new TProgressChartView(ui->ChartArea);
-    ui->ChartArea->layout()->addWidget(FProgressChart);
-    FWaistChart = new TWaistChartView(ui->ChartArea);
-    ui->ChartArea->layout()->addWidget(FWaistChart);
-    FWaistChart->hide();
-    FGrowthChart = new TGrowthChartView(ui->ChartArea);
-    ui->ChartArea->layout()->addWidget(FGrowthChart);
-    FGrowthChart->hide();
+    // One chart at a time, each in a tab of its own: stacked, they left the visit list two rows.
+    FChartTabs = new QTabWidget(ui->ChartArea);
+    FChartTabs->setObjectName(u"ChartTabs"_s);
+    ui->ChartArea->layout()->addWidget(FChartTabs);
+    FProgressChart = new TProgressChartView(FChartTabs);
+    FChartTabs->addTab(FProgressChart, u"Peso e IMC"_s);
+    FWaistChart = new TWaistChartView(FChartTabs);
+    FChartTabs->addTab(FWaistChart, u"Cintura"_s);
+    FGrowthChart = new TGrowthChartView(FChartTabs);
+    FChartTabs->addTab(FGrowthChart, u"IMC para la edad"_s);
     ui->VisitTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Six visits in view whatever the charts take: the header, six rows and a scroll bar's room.
+    ui->VisitTable->setMinimumHeight(ui->VisitTable->horizontalHeader()->sizeHint().height() +
+                                     kVisitRowsInView * ui->VisitTable->verticalHeader()->defaultSectionSize() +
+                                     style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                     2 * ui->VisitTable->frameWidth());
+    // A row is as wide as the list, where the name gives way to the record number, which is shown
+    // whole; the list no longer scrolls sideways to hide it.
+    ui->PatientList->setItemDelegate(new TPatientListDelegate(ui->PatientList));
+    ui->PatientList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->PatientList->setResizeMode(QListView::Adjust);
     ui->Splitter->setStretchFactor(1, 1);
 
     connect(ui->SearchEdit, &QLineEdit::textChanged, this, Guarded([this] { Refresh(); }));
@@ -165,7 +259,10 @@ void TRegisterWindow::ShowPatients(const QList<TPatient>& patients, std::optiona
         FPatients = patients;
         ui->PatientList->clear();
         for (const TPatient& patient : FPatients) {
-            ui->PatientList->addItem(ListedName(patient));
+            auto* item = new QListWidgetItem(ListedName(patient), ui->PatientList);
+            item->setData(kNameRole, patient.Name);
+            item->setData(kRecordRole, patient.RecordNumber);
+            item->setToolTip(ListedName(patient));
             if (keep && patient.Id == *keep)
                 ui->PatientList->setCurrentRow(ui->PatientList->count() - 1);
         }
@@ -177,9 +274,20 @@ void TRegisterWindow::ShowChildGrowth(const std::optional<TChildGrowth>& growth)
 {
     if (growth)
         FGrowthChart->SetGrowth(*growth);
-    FGrowthChart->setVisible(growth.has_value());
-    FProgressChart->setVisible(!growth);
-    FWaistChart->setVisible(!growth && ChartsWaist(FProgressChart->Points()));
+    FChartTabs->setTabVisible(FChartTabs->indexOf(FGrowthChart), growth.has_value());
+    FChartTabs->setTabVisible(FChartTabs->indexOf(FProgressChart), !growth);
+    FChartTabs->setTabVisible(FChartTabs->indexOf(FWaistChart), !growth && ChartsWaist(FProgressChart->Points()));
+    // A child's chart comes forward; an adult's tab chosen before stays while it is offered.
+    if (growth)
+        FChartTabs->setCurrentWidget(FGrowthChart);
+    else if (!ChartOffered(FChartTabs->currentWidget()))
+        FChartTabs->setCurrentWidget(FProgressChart);
+}
+
+bool TRegisterWindow::ChartOffered(const QWidget* chart) const
+{
+    const int tab = FChartTabs->indexOf(chart);
+    return tab >= 0 && FChartTabs->isTabVisible(tab);
 }
 
 void TRegisterWindow::ShowVisits()
@@ -191,7 +299,6 @@ void TRegisterWindow::ShowVisits()
     FVisits.clear();
     FProgressChart->SetPoints({});
     FWaistChart->SetPoints({});
-    FWaistChart->hide();
     // The list is filled before it is shown, so a failing read leaves it empty rather than stale.
     QList<TVisitSummary> visits;
     if (patient)

@@ -4,6 +4,7 @@
 
 #include "PatientRegister.h"
 
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +18,22 @@ class TGrowthChartView;
 struct TChildGrowth;
 class TProgressChartView;
 class TWaistChartView;
+class QTabWidget;
+
+// What a row of the patient list shows in `width` pixels: the name, cut with "…" where it must be,
+// and "  (expediente …)" whole after it while the row has room for it at all.
+QStringList PatientRowTexts(const QFontMetrics& metrics, int width, const QString& name, const QString& record);
+
+// Draws the patient list's rows by PatientRowTexts.
+class TPatientListDelegate : public QStyledItemDelegate {
+public:
+    explicit TPatientListDelegate(QObject* parent);
+    // The texts drawn for the row at `index` in `option`'s rectangle.
+    QStringList ShownTexts(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // No wider than the list: the row is cut here, not scrolled out of view.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 class TRegisterWindow : public QWidget {
     Q_OBJECT
@@ -27,14 +44,16 @@ public:
 
     Ui::TRegisterWindow& Controls() { return *ui; }
 
-    // Room below the visit list for pictures of the chosen patient's visits; empty, with a
-    // vertical layout of its own.
+    // Room below the visit list for pictures of the chosen patient's visits: the charts' tabs.
     QWidget* ChartArea() const;
     // The chosen patient's weight and BMI over the visits, in the chart area.
     TProgressChartView* ProgressChart() const { return FProgressChart; }
     // A child's BMI-for-age, shown in the progress chart's place for a patient under 19.
     TGrowthChartView* GrowthChart() const { return FGrowthChart; }
     TWaistChartView* WaistChart() const { return FWaistChart; }
+    // Whether the chart's tab is offered for the chosen patient (the growth chart for a child, the
+    // progress chart for an adult, the waist's once two visits have one).
+    bool ChartOffered(const QWidget* chart) const;
 
     // The patient whose visits are listed, and the visit chosen in the list.
     std::optional<qint64> CurrentPatientId() const;
@@ -93,5 +112,6 @@ private:
     TProgressChartView* FProgressChart = nullptr;
     TGrowthChartView* FGrowthChart = nullptr;
     TWaistChartView* FWaistChart = nullptr;
+    QTabWidget* FChartTabs = nullptr;
     bool FCentred = false;
 };

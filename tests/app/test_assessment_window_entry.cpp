@@ -2,6 +2,8 @@
 // invalid-field marker, and the editing keys.
 #include "assessment_window_fixture.h"
 
+#include <QComboBox>
+
 namespace {
 
 TEST_F(AssessmentWindow, NumericFieldsRefuseOtherKeysWithAMessage)
@@ -216,18 +218,41 @@ TEST_F(AssessmentWindow, EditingKeysDeleteReplaceTheZeroAndCalculate)
     EXPECT_EQ(ui().Edit3->text(), "30");
     EXPECT_TRUE(Messages.empty());
 
-    for (QLineEdit* edit : {ui().Edit1, ui().Edit4, ui().Edit8, ui().Edit7}) {
-        SCOPED_TRACE(edit->objectName().toStdString());
+    // Enter calculates in every field that takes a number or a text, those of the patient's
+    // record and of the method column too; the method's fields with a method and a goal that use
+    // them (they take no keys while they do not apply).
+    const struct {
+        const char* Field;
+        bool Equation;  // Mifflin-St Jeor losing weight, so that the PAL and the adjustment apply
+        const char* Typed;
+    } fields[] = {
+        {"Edit1", false, nullptr},           {"Edit2", false, nullptr},          {"Edit3", false, nullptr},
+        {"Edit4", false, nullptr},           {"Edit8", false, nullptr},          {"Edit5", false, nullptr},
+        {"Edit6", false, nullptr},           {"Edit7", false, nullptr},          {"BirthDateEdit", false, nullptr},
+        {"RecordNumberEdit", false, "HC-1"}, {"WaistEdit", false, "80"},         {"HipEdit", false, "98"},
+        {"BodyFatEdit", false, "28"},        {"PalEdit", true, "1.6"},           {"AdjustmentEdit", true, "-400"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.Field);
         EnterWorkedExample();
+        Find<QComboBox>(Form.get(), "MethodCombo")->setCurrentIndex(f.Equation ? 1 : 0);
+        Find<QComboBox>(Form.get(), "GoalCombo")->setCurrentIndex(f.Equation ? 1 : 0);
+        QLineEdit* edit = Find<QLineEdit>(Form.get(), f.Field);
+        ASSERT_TRUE(edit->isEnabled());
+        if (f.Typed)
+            edit->setText(Local(f.Typed));
         ASSERT_FALSE(Form->ResultsCurrent());
         Type(edit, Qt::Key_Return, "\r");
         EXPECT_TRUE(Form->ResultsCurrent());
-        EXPECT_EQ(ui().Label13->text(), Local("52.24 kg"));
+        if (!f.Equation)
+            EXPECT_EQ(ui().Label13->text(), Local("52.24 kg"));
         ui().Edit8->setText("61");
+        ASSERT_FALSE(Form->ResultsCurrent());
         Type(edit, Qt::Key_Enter, "\r", Qt::KeypadModifier);
         EXPECT_TRUE(Form->ResultsCurrent());
     }
     EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // search and deletes, export and backup, and a visit opened again after a restart, its report
 // dated as the visit.
 #include "register_window_fixture.h"
+#include "help_texts.h"
 #include "pdf_word_boxes.h"
 #include "progress_chart.h"
 #include "report_settings_scope.h"
@@ -332,7 +333,7 @@ TEST_F(RegisterWindow, ProgressChartFollowsTheChosenPatientAndItsVisits)
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
 }
 
-TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
+TEST_F(RegisterWindow, TheWaistIsChartedInATabOfItsOwnOnceTwoVisitsHaveIt)
 {
     const qint64 jose = AddPatient(u"José Pérez"_s, u"A-17"_s, {80, 79});
     TRegisterWindow* window = OpenRegister();
@@ -340,7 +341,7 @@ TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
     Find<QListWidget>(window, "PatientList")->setCurrentRow(0);
     TWaistChartView* waist = window->WaistChart();
     ASSERT_TRUE(window->ChartArea()->isAncestorOf(waist));
-    EXPECT_FALSE(waist->isVisibleTo(window));
+    EXPECT_FALSE(window->ChartOffered(waist));
 
     // Visits saved in the assessment window with a waist, a week apart; the second one as a new
     // visit rather than an update of the first.
@@ -355,7 +356,7 @@ TEST_F(RegisterWindow, TheWaistIsChartedUnderTheWeightOnceTwoVisitsHaveIt)
         In("WaistEdit")->setText(Local(cm));
         Click("SaveVisitButton");
         ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
-        EXPECT_EQ(waist->isVisibleTo(window), days > 0) << days;
+        EXPECT_EQ(window->ChartOffered(waist), days > 0) << days;
     }
     ASSERT_EQ(Register().Visits(jose).size(), 4);
     EXPECT_EQ(waist->WaistSeries()->points(),
@@ -584,6 +585,46 @@ TEST_F(RegisterWindow, TabGoesFromThePatientsToTheSearchAndTheVisits)
     }
     EXPECT_EQ(chain, QStringList({u"PatientList"_s, u"SearchEdit"_s, u"VisitTable"_s, u"OpenVisitButton"_s,
                                   u"DeleteVisitButton"_s, u"ExportPatientButton"_s, u"DeletePatientButton"_s}));
+}
+
+// The F1 guide covers the day's work beyond one assessment, and every "<b>Command</b> (Alt+K)" it
+// names is a caption or button of the assessment or register window with that very access key.
+TEST_F(RegisterWindow, TheGuideCoversFollowUpsChildrenTheBatchModeAndTheSettingsWithTheWindowsKeys)
+{
+    const QString guide = GuideText();
+    for (const char* topic : {"Ctrl+Mayús+N", "<b>Nueva visita</b>", "Ctrl+N", "Niños y adolescentes",
+                              "IMC para la edad", "orvanta --lote ENTRADA.csv SALIDA.csv", "<b>Configuración…</b>",
+                              "<b>Notas internas</b>", "nunca se imprimen"})
+        EXPECT_TRUE(guide.contains(QString::fromUtf8(topic))) << topic;
+
+    TRegisterWindow* window = OpenRegister();
+    ASSERT_NE(window, nullptr);
+    QList<QWidget*> widgets = Form->findChildren<QWidget*>();
+    widgets += window->findChildren<QWidget*>();
+    const auto keyOf = [&](const QString& command) -> QKeySequence {
+        for (QWidget* widget : widgets) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            QString plain = QString(text).remove(u'&');
+            if (plain.endsWith(u':'))
+                plain.chop(1);
+            if (plain == command)
+                return QKeySequence::mnemonic(text);
+        }
+        return {};
+    };
+    static const QRegularExpression named(u"<b>([^<]+)</b> \\(([^)]*Alt\\+(\\w)[^)]*)\\)"_s);
+    int checked = 0;
+    for (auto match = named.globalMatch(guide); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        SCOPED_TRACE(m.captured(0).toStdString());
+        EXPECT_EQ(keyOf(m.captured(1)), QKeySequence(u"Alt+"_s + m.captured(3)));
+        ++checked;
+    }
+    EXPECT_GE(checked, 10) << "the guide names the commands' keys";
 }
 
 } // namespace

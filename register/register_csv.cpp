@@ -1,6 +1,7 @@
 // CSV export for spreadsheets (RFC 4180): UTF-8 with a byte-order mark so LibreOffice Calc and
 // Excel take it as UTF-8, records ending in CRLF, numbers with the session's decimal separator
-// and the field separator that does not clash with it.
+// and the field separator that does not clash with it, every number as stored (never rounded),
+// dates as yyyy-MM-dd. The README lists the columns.
 #include "PatientRegister.h"
 
 #include "private_files.h"
@@ -83,9 +84,40 @@ private:
     QString FText;
 };
 
+// The program's own ideal weight and caloric chain, with their texts: figures of its own method
+// alone. A visit whose energy another method gave (or whose chain does not apply, as a child's)
+// leaves them empty, so that no column holds an energy the visit did not use.
+bool ProgramChainColumn(const TVisitColumn& column)
+{
+    static const QStringList chain{"ideal_weight",        "caloric_requirement",      "basal_value",
+                                   "activity_value",      "thermogenesis",            "ideal_weight_text",
+                                   "caloric_requirement_text", "basal_value_text",    "activity_value_text",
+                                   "thermogenesis_text"};
+    return chain.contains(QLatin1String(column.Column));
+}
+
+bool ProgramChainApplies(const TVisit& visit)
+{
+    return visit.Method == QStringLiteral("programa") && visit.IdealWeight > 0;
+}
+
+// Classes are written as the windows show them, capitalised ("Sobrepeso" for an adult's and a
+// child's alike).
+QString Capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
 {
+    const bool chain = ProgramChainApplies(visit);
     for (const TVisitColumn& column : VisitColumns()) {
+        if (!chain && ProgramChainColumn(column)) {
+            csv.Field(QString());
+            continue;
+        }
         std::visit(
             [&](auto member) {
                 const auto& value = visit.*member;
@@ -103,7 +135,7 @@ void WriteVisitFields(TCsvWriter& csv, const TVisit& visit)
                 else if constexpr (std::is_same_v<T, bool>)
                     csv.Field(SexName(value));
                 else if constexpr (std::is_same_v<T, QString>)
-                    csv.Field(value);
+                    csv.Field(member == &TVisit::BmiClassText ? Capitalised(value) : value);
                 else if (member == &TVisit::Build)
                     csv.Field(CodeName(value, BuildNames));
                 else if (member == &TVisit::Activity)
@@ -148,7 +180,9 @@ void TPatientRegister::ExportCsv(const QString& file, const QLocale& locale, std
         csv.Field(query.value(1).toString());
         csv.Field(query.value(2).toString());
         csv.Field(SexName(query.value(3).toBool()));
-        csv.Field(query.value(4).toString());
+        // Dates as ISO 8601 (yyyy-MM-dd), as the visit's moment begins.
+        const QDate birth = QDate::fromString(query.value(4).toString(), Qt::ISODate);
+        csv.Field(birth.isValid() ? birth.toString(Qt::ISODate) : query.value(4).toString());
         if (query.value(5).isNull()) {
             // A patient without visits still appears, with the visit's fields empty.
             for (std::size_t i = 0; i <= VisitColumns().size(); ++i)

@@ -461,8 +461,11 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
         EXPECT_EQ(cell(2, "Actividad física"), QStringLiteral("Muy activa"));
         EXPECT_EQ(cell(2, "Peso (kg)"), QLatin1String(c.Weight));
         // Every decimal of a computed result survives.
-        EXPECT_EQ(cell(2, "IMC").replace(u',', u'.').toDouble(), first.Bmi);
-        EXPECT_EQ(cell(2, "Calorías diarias").replace(u',', u'.').toDouble(), first.Thermogenesis);
+        EXPECT_EQ(cell(2, "IMC (kg/m²)").replace(u',', u'.').toDouble(), first.Bmi);
+        EXPECT_EQ(cell(2, "Calorías diarias del método del programa, con termogénesis (kcal/día)")
+                      .replace(u',', u'.')
+                      .toDouble(),
+                  first.Thermogenesis);
         EXPECT_EQ(cell(3, "Visita nº"), QString::number(second.Id));
         // The method's columns: empty where nothing was measured or set.
         EXPECT_EQ(cell(2, "Método"), QStringLiteral("programa"));
@@ -478,6 +481,88 @@ TEST_P(RegisterStore, CsvReadsBackInPythonWithEveryCharacterAndNumberIntact)
     const QString one = QStringLiteral(ORVANTA_TEST_TMP "/register-one-%1.csv").arg(QString::fromStdString(GetParam().Name));
     Register->ExportCsv(one, QLocale::c(), alone.Id);
     EXPECT_EQ(QString::fromStdString(ReadBytes(one.toStdString())).count(QStringLiteral("\r\n")), 2);
+}
+
+// The CSV's columns as a reader of the file sees them: the header names which energy each column
+// holds; the program's own ideal weight and caloric chain are filled for its own method only (the
+// session keeps them for every visit); every number as stored; one date format and classes
+// capitalised alike.
+TEST_P(RegisterStore, CsvChainColumnsAreTheProgramsOwnAndEveryNumberIsWhole)
+{
+    TPatient ana{0, QStringLiteral("Ana Peña"), true, QDate(1981, 4, 3), QStringLiteral("HC-7")};
+    TVisit own = SampleVisit(0, Morning, 60.5, QString());
+    Register->AddPatientWithVisit(ana, own);
+    // Mifflin-St Jeor gave this visit's energy; the program's chain was kept beside it.
+    TVisit mifflin = SampleVisit(ana.Id, Morning.addDays(28), 59.75, QString());
+    mifflin.Method = QStringLiteral("mifflin_st_jeor");
+    mifflin.Pal = 1.55;
+    mifflin.DailyEnergy = 1495.35;
+    mifflin.CaloricRequirementText = QStringLiteral("no aplica");
+    mifflin.BmiClassText = QStringLiteral("sobrepeso");  // as a child's class is stored
+    Register->AddVisit(mifflin);
+
+    const QString file = QStringLiteral(ORVANTA_TEST_TMP "/register-chain-%1.csv").arg(QString::fromStdString(GetParam().Name));
+    Register->ExportCsv(file, QLocale::c());
+    const ToolResult read = RunTool("python3 '" ORVANTA_SOURCE_DIR "/tests/register/read_csv.py' '" + file.toStdString() +
+                                    "' ','");
+    ASSERT_EQ(read.ExitCode, 0) << read.Output;
+    const QJsonArray rows = QJsonDocument::fromJson(QByteArray::fromStdString(read.Output)).object()[u"rows"_s].toArray();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList header;
+    for (const QJsonValue& heading : rows[0].toArray())
+        header << heading.toString();
+    EXPECT_EQ(header.join(u'|').toStdString(),
+              "Paciente nº|Nombre|Expediente|Sexo|Fecha de nacimiento|Visita nº|Fecha y hora|Talla (cm)|Edad (años)|"
+              "Horas de sueño|Peso (kg)|Sexo en la visita|Complexión|Actividad física|Carbohidratos (%)|"
+              "Proteínas (%)|Grasas (%)|Notas|Notas internas|Peso ideal del método del programa (kg)|"
+              "Requerimiento calórico del método del programa (kcal/día)|"
+              "Valor basal del método del programa (kcal/día)|"
+              "Valor con actividad del método del programa (kcal/día)|"
+              "Calorías diarias del método del programa, con termogénesis (kcal/día)|"
+              "Carbohidratos (g/día, de la energía diaria)|Proteínas (g/día, de la energía diaria)|"
+              "Grasas (g/día, de la energía diaria)|IMC (kg/m²)|"
+              "Peso ideal del método del programa (texto mostrado)|"
+              "Requerimiento calórico del método del programa (texto mostrado)|"
+              "Valor basal del método del programa (texto mostrado)|"
+              "Valor con actividad del método del programa (texto mostrado)|"
+              "Calorías diarias del método del programa (texto mostrado)|Carbohidratos (g/día, texto mostrado)|"
+              "Proteínas (g/día, texto mostrado)|Grasas (g/día, texto mostrado)|IMC (texto mostrado)|"
+              "Clasificación del IMC|Método|PAL|Objetivo|Ajuste (kcal/día)|Cintura (cm)|Cadera (cm)|"
+              "Grasa corporal (%)|Energía diaria del método elegido, con el objetivo (kcal/día)|"
+              "Talla medida (0 sin indicar, 1 acostado, 2 de pie)");
+    const auto cell = [&](int row, const char* heading) {
+        const qsizetype column = header.indexOf(QString::fromUtf8(heading));
+        EXPECT_GE(column, 0) << heading;
+        return rows[row].toArray()[column].toString().toStdString();
+    };
+    const char* chain[] = {"Peso ideal del método del programa (kg)",
+                           "Requerimiento calórico del método del programa (kcal/día)",
+                           "Valor basal del método del programa (kcal/día)",
+                           "Valor con actividad del método del programa (kcal/día)",
+                           "Calorías diarias del método del programa, con termogénesis (kcal/día)",
+                           "Requerimiento calórico del método del programa (texto mostrado)"};
+    // The program's own method: its chain, each number as the shortest text that reads back as the
+    // stored double (Python's repr of each gives the same digits).
+    const char* ownChain[] = {"63.333333333333336", "1900.6666666666667", "1850.1234567890124", "2405.1604938257165",
+                              "2645.676543208288", "1900,67"};
+    for (std::size_t i = 0; i < std::size(chain); ++i)
+        EXPECT_EQ(cell(1, chain[i]), ownChain[i]) << chain[i];
+    EXPECT_EQ(cell(1, "Energía diaria del método elegido, con el objetivo (kcal/día)"), "2645.676543208288");
+    EXPECT_EQ(cell(1, "Carbohidratos (g/día, de la energía diaria)"), "363.7805246911396");
+    EXPECT_EQ(cell(1, "Método"), "programa");
+    EXPECT_EQ(cell(1, "PAL"), "");
+    // Mifflin-St Jeor: the chain is empty; the energy is the method's own.
+    for (const char* heading : chain)
+        EXPECT_EQ(cell(2, heading), "") << heading;
+    EXPECT_EQ(cell(2, "Energía diaria del método elegido, con el objetivo (kcal/día)"), "1495.35");
+    EXPECT_EQ(cell(2, "Método"), "mifflin_st_jeor");
+    EXPECT_EQ(cell(2, "PAL"), "1.55");
+    EXPECT_EQ(cell(2, "Peso (kg)"), "59.75");
+    // One date format, one capitalisation of classes.
+    EXPECT_EQ(cell(2, "Fecha de nacimiento"), "1981-04-03");
+    EXPECT_EQ(cell(2, "Fecha y hora"), "2026-04-11 09:26:53");
+    EXPECT_EQ(cell(1, "Clasificación del IMC"), "Sobrepeso");
+    EXPECT_EQ(cell(2, "Clasificación del IMC"), "Sobrepeso");
 }
 
 // A text a spreadsheet would run as a formula is written with a leading apostrophe; numbers,

@@ -38,6 +38,22 @@ std::string FormatOutOfRange(double value, std::string_view decimalSeparator)
 
 }  // namespace
 
+double RoundedForDisplay(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    // From 2^52 on a double holds no fraction: nothing to round.
+    if (!(std::fabs(scaled) < 4503599627370496.0))
+        return value;
+    // A decimal half is seldom exact in binary: a nudge of a few units in the last place puts
+    // it on the side it stands on in decimal before rounding away from zero.
+    const double nudged = scaled + std::copysign(std::fabs(scaled) * 1e-13, scaled);
+    // + 0.0 so that a small negative value shows as 0, not as -0.
+    return std::round(nudged) / scale + 0.0;
+}
+
 std::string FormatResult(double value, std::string_view decimalSeparator)
 {
     const double magnitude = std::fabs(value);

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// The one rounding of every figure shown: `value` to `decimals` decimals, halves away from zero,
+// a half read as the decimal figure that was typed or computed (2.675 to two decimals is 2.68,
+// though the nearest double lies just under it). Figures are rounded only to be shown, never
+// before another is computed from them.
+double RoundedForDisplay(double value, int decimals);
+
 // The "#.##" pattern: rounded to hundredths (halves away from zero), no leading zero, no trailing
 // zeros, empty text for zero.
 std::string FormatResult(double value, std::string_view decimalSeparator);

@@ -14,8 +14,8 @@ QString Fixed(double value, int decimals)
 {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    // + 0.0 so that a z of -0.004 shows as "0,00", not "-0,00".
-    return locale.toString(std::round(value * std::pow(10, decimals)) / std::pow(10, decimals) + 0.0, 'f', decimals);
+    // A z of -0.004 shows as "0,00", not "-0,00".
+    return locale.toString(RoundedForDisplay(value, decimals), 'f', decimals);
 }
 
 QString Utf8(std::string_view text)

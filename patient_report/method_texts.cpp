@@ -2,6 +2,8 @@
 
 #include "assessment_texts.h"
 
+#include "number_text.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -12,12 +14,14 @@ QString KcalText(double value)
 {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(std::round(value), 'f', 0) + u" kcal/día"_s;
+    return locale.toString(RoundedForDisplay(value, 0), 'f', 0) + u" kcal/día"_s;
 }
 
 QString DecimalText(double value, int decimals)
 {
-    return QLocale::system().toString(value, 'f', decimals);
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(RoundedForDisplay(value, decimals), 'f', decimals);
 }
 
 QString ClassifiedText(const TClassified& value, int decimals, const QString& unit)

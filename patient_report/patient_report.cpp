@@ -1,5 +1,6 @@
 #include "patient_report.h"
 
+#include "report_layout.h"
 #include "ui_report_sheet.h"
 
 #include "PReport.h"
@@ -72,10 +73,25 @@ void TPatientReport::ForEachPage(const std::function<void(int AIndex)>& AVisit, 
     }
 }
 
+void TPatientReport::SetAlwaysNumbered(bool AAlways)
+{
+    FAlwaysNumbered = AAlways;
+    NumberPage();
+}
+
+void TPatientReport::SetRunningTitle(const QString& ATitle, const QString& APatient)
+{
+    FTitle = ATitle;
+    FPatient = APatient.simplified();
+    NumberPage();
+}
+
 void TPatientReport::NumberPage()
 {
-    // A report of one page carries no page number, as it always did.
+    if (!FTitle.isEmpty())
+        SetFittedCaption(*FSheet->PRLabel2, FCurrentPage <= 0 || FPatient.isEmpty() ? FTitle : FTitle + u" — "_s + FPatient);
+    // A report of one page in the original texts carries no page number, as it always did.
     const int count = PageCount();
-    FSheet->PRLabel6->SetCaption(count > 1 ? u"Página %1 de %2"_s.arg(std::max(0, FCurrentPage) + 1).arg(count)
+    FSheet->PRLabel6->SetCaption(count > 1 || (FAlwaysNumbered && count == 1) ? u"Página %1 de %2"_s.arg(std::max(0, FCurrentPage) + 1).arg(count)
                                            : QString());
 }

@@ -51,6 +51,15 @@ public:
     // page that was on it comes back afterwards, also when AVisit throws.
     void ForEachPage(const std::function<void(int AIndex)>& AVisit, int AFirst = 0, int ALast = -1);
 
+    // Whether a report of one page says "Página 1 de 1" too (by default only longer ones number
+    // their pages).
+    void SetAlwaysNumbered(bool AAlways);
+
+    // The corrected texts' header: ATitle on the first page, and on the others the title with
+    // the patient's name after it, cut with "…" where it does not fit, so that every sheet says
+    // whose it is.
+    void SetRunningTitle(const QString& ATitle, const QString& APatient);
+
     // The file name a save proposes.
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& AFileName) { FFileName = AFileName; }
@@ -62,6 +71,9 @@ private:
     std::unique_ptr<Ui::TReportSheet> FSheet;
     std::vector<TPageBody> FPages;
     int FCurrentPage = -1;
+    bool FAlwaysNumbered = false;
+    QString FTitle;
+    QString FPatient;
     QString FFileName;
 };
 
@@ -76,8 +88,10 @@ std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& A
 // The report's text pages: the paragraphs wrapped to PRText1's width and cut into runs of the
 // lines it holds, one page each (at least one page). Blank lines at the end make no page. The
 // paragraphs at AHeadings (indices into AParagraphs) are headings: their first line prints in
-// bold.
-void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings = {});
+// bold. The paragraphs from AKeepFrom on (when given) print on one page, the next one if they do
+// not fit on the page they would start on and fit on a page of their own.
+void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings = {},
+                  qsizetype AKeepFrom = -1);
 
 // Fits "Nombre del Paciente: <name>" into the room left of the date: the label's own size if it
 // fits, else smaller down to a floor size, else on up to the lines the name block holds at that

@@ -4,6 +4,7 @@
 
 #include "assessment_session.h"
 #include "assessment_texts.h"
+#include "clinical_document.h"
 #include "growth_page.h"
 #include "method_texts.h"
 #include "patient_dates.h"
@@ -27,22 +28,31 @@ std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& A
     const QString& name = entry.Patient.Name;
 
     ApplyPaper(r, ASettings.Paper);
-    ApplyIdentity(r, ASettings, name);
-    r.PRLabel3->SetCaption(ASettings.Corrected() ? SpanishDateText(AMoment) : ReportDateText(AMoment));
-    QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + name);
     report->SetFileName(ProposedReportFileName(name, AMoment));
-    TResultLines lines = ASettings.Corrected() ? CorrectedResultLines(entry, results) : DesignResultLines(entry, results);
-    if (results.Child)
-        lines.Figures = ChildReportLines(*results.Child);
-    body += lines.Joined();
-    QList<qsizetype> headings;
-    if (const QStringList method = MethodReportLines(results, entry.Choice); !method.isEmpty()) {
-        // Its first line, "Método y medidas", heads the section.
-        headings << body.size();
-        body += method;
+    if (ASettings.Corrected()) {
+        ApplyDocumentLayout(r, ClinicalReportTitle());
+        report->SetAlwaysNumbered(true);
+        report->SetRunningTitle(ClinicalReportTitle(), name);
+        ApplyIdentity(r, ASettings, name);
+        const TClinicalReportBody body = ClinicalReportBody(ASession, ASettings, MomentOf(AMoment));
+        AddTextPages(*report, body.Paragraphs, body.Headings, body.SignatureFrom);
+    } else {
+        ApplyIdentity(r, ASettings, name);
+        r.PRLabel3->SetCaption(ReportDateText(AMoment));
+        QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + name);
+        TResultLines lines = DesignResultLines(entry, results);
+        if (results.Child)
+            lines.Figures = ChildReportLines(*results.Child);
+        body += lines.Joined();
+        QList<qsizetype> headings;
+        if (const QStringList method = MethodReportLines(results, entry.Choice); !method.isEmpty()) {
+            // Its first line, "Método y medidas", heads the section.
+            headings << body.size();
+            body += method;
+        }
+        body += entry.Notes.split(u'\n');
+        AddTextPages(*report, body, headings);
     }
-    body += entry.Notes.split(u'\n');
-    AddTextPages(*report, body, headings);
     if (const std::optional<qint64> patient = ASession.RegisterPatientId(); patient && ARegister)
         AddPatientProgressPage(*report, *ARegister, *patient, ASession.OpenedVisitMoment());
     return report;

@@ -53,6 +53,38 @@ void ApplyPaper(Ui::TReportSheet& AReport, TReportPaper APaper)
     }
 }
 
+void ApplyDocumentLayout(Ui::TReportSheet& AReport, const QString& ATitle)
+{
+    TPRLabel& title = *AReport.PRLabel2;
+    constexpr int kGap = 8;
+    title.SetFontBold(true);
+    title.resize(std::max(title.width(), AReport.PRImage1->x() - kGap - title.x()), title.height());
+    SetFittedCaption(title, ATitle);
+    AReport.PRLabel3->SetCaption(QString());
+    AReport.PRLabel3->SetPrintable(false);
+
+    // The page number's panel sits on the bottom margin; the two lines above it close the page.
+    const TPRPage& page = *AReport.PRPage1;
+    TPRLayoutPanel& foot = *AReport.PRLayoutPanel2;
+    TPRLabel& number = *AReport.PRLabel6;
+    constexpr int kFootHeight = 18;
+    foot.setGeometry(foot.x(), page.height() - page.MarginBottom() - kFootHeight, foot.width(), kFootHeight);
+    number.move(number.x(), 0);
+
+    TPRLayoutPanel& panel = *AReport.PRLayoutPanel1;
+    panel.resize(panel.width(), foot.y() - panel.y());
+    TPRText& body = *AReport.PRText1;
+    const int linesTop = panel.height() - 2 * kSmallHeight;
+    body.resize(body.width(), linesTop - body.y());
+    const int width = body.x() + body.width() - AReport.PRLabel4->x();
+    for (TPRLabel* line : {AReport.PRLabel4, AReport.PRLabel5}) {
+        line->SetFontSize(kSmallSize);
+        line->setGeometry(AReport.PRLabel4->x(), linesTop + (line == AReport.PRLabel4 ? 0 : kSmallHeight), width,
+                          kSmallHeight);
+        SetFittedCaption(*line, line->Caption());
+    }
+}
+
 QString ReportTitle(const QString& APatient)
 {
     return u"Informe de valoración nutricional — "_s + APatient.trimmed();

@@ -14,6 +14,11 @@ class TReportSheet;
 // place and width in proportion, its font unchanged. The original paper leaves the page as it is.
 void ApplyPaper(Ui::TReportSheet& AReport, TReportPaper APaper);
 
+// The page of the corrected texts' report, after ApplyPaper: the title in the patient line's place
+// (the name and the date go into the body, with their labels), the page number against the foot of
+// the page with the two contact lines just above it, and the body down to them.
+void ApplyDocumentLayout(Ui::TReportSheet& AReport, const QString& ATitle);
+
 // The clinic's heading, contact footers, logo and document information, for a report of
 // APatient. What the settings leave unset keeps the original layout's. Texts longer than their
 // place end in "…". A logo that can no longer be read leaves the original one.

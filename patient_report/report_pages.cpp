@@ -13,7 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings)
+void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const QList<qsizetype>& AHeadings,
+                  qsizetype AKeepFrom)
 {
     TPRText* text = AReport.Sheet().PRText1;
     QStringList lines = text->WrapLines(AParagraphs);
@@ -48,11 +49,20 @@ void AddTextPages(TPatientReport& AReport, const QStringList& AParagraphs, const
     qsizetype used = lines.size();
     while (used > 0 && blank(lines[used - 1]))
         --used;
-    const qsizetype perPage = text->LinesThatFit();
+    const qsizetype perPage = std::max<qsizetype>(1, text->LinesThatFit());
+    // The closing block starts a page of its own rather than break, where it fits on one.
+    qsizetype keepLine = -1;
+    if (AKeepFrom > 0 && AKeepFrom < AParagraphs.size()) {
+        keepLine = text->WrapLines(AParagraphs.mid(0, AKeepFrom)).size();
+        if (used - keepLine > perPage)
+            keepLine = -1;
+    }
     qsizetype start = 0;
     do {
         // The last page also takes the blank lines at the end, which print nothing.
-        const qsizetype count = used - start > perPage ? perPage : lines.size() - start;
+        qsizetype count = used - start > perPage ? perPage : lines.size() - start;
+        if (start + count < used && keepLine > start && keepLine < start + count)
+            count = keepLine - start;
         std::vector<THeading> onPage;
         for (const THeading& heading : headings)
             if (heading.Line >= start && heading.Line < start + count)

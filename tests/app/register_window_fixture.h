@@ -79,6 +79,17 @@ inline QString Local(QString text)
 
 // A moment as the register's lists and the report write it: day/month/four-digit year, hours
 // and two-digit minutes ("10/3/2026 9:30"), whatever the locale.
+// The visit's date a report of the corrected texts prints on its line "Fecha de la visita: …";
+// empty when there is none.
+inline QString ReportVisitDate(QWidget* report)
+{
+    static const QRegularExpression date(QStringLiteral("Fecha de la visita: ([0-9/]+ [0-9:]+|[0-9/]+)"));
+    for (const QString& line : report->findChild<TPRText*>(QStringLiteral("PRText1"))->GetLines())
+        if (const QRegularExpressionMatch found = date.match(line); found.hasMatch())
+            return found.captured(1);
+    return {};
+}
+
 inline QString ShortMoment(const QDateTime& moment)
 {
     return QStringLiteral("%1/%2/%3 %4:%5")

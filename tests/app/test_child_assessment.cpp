@@ -346,7 +346,7 @@ TEST_F(ChildAssessment, AChildsReportPrintsBmiForAgeInEitherSpelling)
         EXPECT_EQ(RunTool("qpdf --check '" + file + "'").ExitCode, 0);
         const std::string text = RunTool("pdftotext -layout '" + file + "' -").Output;
         for (const std::string& line :
-             {corrected, std::string("Referencia: OMS 2007; edad: 8 años y 3 meses"),
+             {corrected, std::string("Referencia: OMS 2007"), std::string("8 años y 3 meses"),
               std::string("Peso saludable para la talla y la edad:"), std::string("IOM 2005 (EER, niños)")})
             EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
         for (const std::string& word : c.Absent)

@@ -225,19 +225,20 @@ TEST_F(MethodPanel, AVisitKeepsItsMethodAndMeasuresAndTheReportNamesThem)
     // The heading stands on a bold label of its own over the block's line, which is blank.
     const QStringList expected = {
         QString(),
-        u"Método: Mifflin-St Jeor (1990) (Am J Clin Nutr 1990;51:241-7)"_s,
-        Local(u"Energía en reposo: 1289 kcal/día     PAL: 1.40     Energía total: 1805 kcal/día"_s),
-        u"Objetivo: mantener el peso: 1805 kcal/día"_s,
-        Local(u"Peso saludable para la estatura: 47.4 a 63.7 kg (IMC 18.5 a 24.9)"_s),
-        Local(u"Cintura: 80.0 cm (normal)"_s),
-        Local(u"Cintura/estatura: 0.50 (riesgo aumentado)"_s),
+        u"Método: Mifflin-St Jeor (1990) — Am J Clin Nutr 1990;51:241-7"_s,
+        u"Energía en reposo: 1289 kcal/día"_s,
+        Local(u"Nivel de actividad física (PAL): 1.40"_s),
     };
     const qsizetype at = lines.indexOf(expected[1]) - 1;
     ASSERT_GE(at, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.mid(at, expected.size()), expected) << lines.join(u'\n').toStdString();
-    const auto* heading = report->findChild<TPRLabel*>(u"PRHeading1"_s);
+    for (const QString& line : {u"Energía total: 1805 kcal/día"_s, u"Objetivo: mantener el peso, con la energía total"_s,
+                                Local(u"Peso saludable para la estatura: 47.4 a 63.7 kg (IMC 18.5 a 24.9)"_s),
+                                Local(u"Cintura: 80.0 cm — normal"_s), Local(u"Cintura/estatura: 0.50 — riesgo aumentado"_s)})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    const auto* heading = report->findChild<TPRLabel*>(u"PRHeading2"_s);
     ASSERT_NE(heading, nullptr);
-    EXPECT_EQ(heading->Caption(), u"Método y medidas"_s);
+    EXPECT_EQ(heading->Caption(), u"Energía y macronutrientes"_s);
     EXPECT_TRUE(heading->FontBold());
 
     // A new window with the program's method shows the visit as it was chosen and measured.
@@ -296,8 +297,8 @@ TEST_F(MethodPanel, TheMethodBoxShowsEveryNameWhole)
     combo->setCurrentIndex(emDesign);
 }
 
-// The report saved as a PDF file: the section's heading in the bold font on the body's line
-// grid, and no section at all for the program's method without goal or measures.
+// The report saved as a PDF file: the energy section's heading in the bold font on the body's
+// line grid; under the program's own method its chain and ideal weight, and no PAL.
 TEST_F(MethodPanel, TheSavedReportHeadsTheSectionInBold)
 {
     const std::filesystem::path folder = std::filesystem::path(ORVANTA_TEST_TMP) / "method_report";
@@ -349,7 +350,7 @@ TEST_F(MethodPanel, TheSavedReportHeadsTheSectionInBold)
         }
         return std::string("(no line ") + start + ")";
     };
-    EXPECT_EQ(fontOf("Método y medidas"), "Helvetica-Bold");
+    EXPECT_EQ(fontOf("Energía y macronutrientes"), "Helvetica-Bold");
     EXPECT_EQ(fontOf("Método: Mifflin-St Jeor"), "Helvetica");
     EXPECT_EQ(fontOf("Cintura: 84"), "Helvetica");
     const std::string fonts = RunTool("pdffonts '" + withSection.string() + "'").Output;
@@ -363,7 +364,7 @@ TEST_F(MethodPanel, TheSavedReportHeadsTheSectionInBold)
         ADD_FAILURE() << first.toStdString() << " " << second.toStdString();
         return QRectF();
     };
-    const QRectF heading = box(u"Método"_s, u"y"_s);
+    const QRectF heading = box(u"Energía"_s, u"y"_s);
     const QRectF method = box(u"Método:"_s, u"Mifflin-St"_s);
     EXPECT_NEAR(heading.left(), method.left(), 0.01);
     EXPECT_NEAR(method.bottom() - heading.bottom(), 14, 0.5);
@@ -374,8 +375,8 @@ TEST_F(MethodPanel, TheSavedReportHeadsTheSectionInBold)
     ASSERT_TRUE(plain.CalculateCurrent());
     const std::filesystem::path without = save(plain, "programa.pdf");
     const std::string text = RunTool("pdftotext '" + without.string() + "' -").Output;
-    EXPECT_EQ(text.find("Método y medidas"), std::string::npos) << text;
-    EXPECT_NE(text.find("Peso ideal"), std::string::npos) << text;
+    EXPECT_EQ(text.find("PAL"), std::string::npos) << text;
+    EXPECT_NE(text.find("Peso ideal (fórmula del programa)"), std::string::npos) << text;
 }
 
 } // namespace

@@ -253,7 +253,7 @@ TEST_F(OnePatient, TheReportOfAnEarlierVisitFollowsThatVisit)
     In<QPlainTextEdit>("Memo1")->setPlainText(u"Corregido."_s);
     Click("Button3");
     ASSERT_FALSE(Form2.isNull());
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), u"12/1/2026 8:00"_s);
+    EXPECT_EQ(ReportVisitDate(Form2), u"12/1/2026 8:00"_s);
     EXPECT_EQ(Find<TSaveDialog>(Form2, "SaveDialog1")->FileName(), u"Luis Gómez 2026-01-12.pdf"_s);
     ASSERT_EQ(Form2->PageCount(), 2);
     std::vector<double> weights;
@@ -264,7 +264,7 @@ TEST_F(OnePatient, TheReportOfAnEarlierVisitFollowsThatVisit)
     ChoiceAnswer = 1;
     Click("SaveVisitButton");
     Click("Button3");
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), u"10/3/2026 9:30"_s);
+    EXPECT_EQ(ReportVisitDate(Form2), u"10/3/2026 9:30"_s);
     EXPECT_EQ(Find<TSaveDialog>(Form2, "SaveDialog1")->FileName(), u"Luis Gómez 2026-03-10.pdf"_s);
     weights.clear();
     for (const TProgressPoint& point : Find<TPRProgressChart>(Form2, "PRProgressChart")->Points())

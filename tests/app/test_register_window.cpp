@@ -92,7 +92,7 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     Click("Button3");
     ASSERT_FALSE(Form2.isNull());
     const QString visitDate = u"10/3/2026 9:30"_s;
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), visitDate);
+    EXPECT_EQ(ReportVisitDate(Form2), visitDate);
     SaveAnswer = Path("Ana.pdf");
     Click(Find<QPushButton>(Form2, "Button1"));
     ASSERT_TRUE(Errors.empty()) << Errors.front().toStdString();
@@ -102,11 +102,11 @@ TEST_F(RegisterWindow, SavedVisitOpensAfterARestartAndItsReportKeepsItsDate)
     // "Calcular Equilibrio" goes on from the visit; it changes no input, so the date stays.
     Click("Button2");
     Click("Button3");
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), visitDate);
+    EXPECT_EQ(ReportVisitDate(Form2), visitDate);
     // Once the user changes an input, the assessment is today's.
     Type(In("Edit1"), u'a');
     Click("Button3");
-    EXPECT_EQ(Find<TPRLabel>(Form2, "PRLabel3")->Caption(), u"1/4/2026 12:00"_s);
+    EXPECT_EQ(ReportVisitDate(Form2), u"1/4/2026 12:00"_s);
 
     // That change is not saved: opening a visit over it asks first.
     const QStringList changed = Screen(Form.get());
@@ -412,7 +412,7 @@ TEST_F(RegisterWindow, ReportOfAPatientWithVisitsEndsWithTheProgressPage)
     const std::string progress = RunTool("pdftotext -f 2 -l 2 -layout '" + file + "' -").Output;
     EXPECT_EQ(first.find("Evolución"), std::string::npos);
     EXPECT_NE(first.find("Estatura:"), std::string::npos) << first;
-    for (const QString& text : {u"Evolución"_s, u"Nombre del Paciente: José Pérez"_s, u"Página 2 de 2"_s,
+    for (const QString& text : {u"Evolución"_s, u"Informe de valoración nutricional — José Pérez"_s, u"Página 2 de 2"_s,
                                 u"Calorías diarias"_s, ShortMoment(QDateTime(QDate(2026, 1, 12), QTime(8, 0)))})
         EXPECT_NE(progress.find(text.toStdString()), std::string::npos) << text.toStdString() << "\n" << progress;
     EXPECT_EQ(progress.find("Estatura:"), std::string::npos) << progress;

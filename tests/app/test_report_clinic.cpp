@@ -244,18 +244,18 @@ TEST_F(ClinicReport, CorrectedSpellingOfTheWindowAndTheReport)
     Find<QRadioButton>(Form.get(), "RadioButton9")->setChecked(true);
     TForm2* report = Compose(TReportSettings{});
     ASSERT_NE(report, nullptr);
-    const QStringList expected = {
-        u"Estatura: 160 cm     Edad: 30 años     Sueño: 8 h     Peso actual: 60 kg"_s,
-        u"Sexo: Femenino     Complexión: Delgada     Actividad: Muy activa"_s,
-    };
     const QStringList& lines = Find<TPRText>(report, "PRText1")->GetLines();
-    ASSERT_GE(lines.size(), 11);
-    EXPECT_EQ(lines.mid(0, 2), expected);
-    EXPECT_TRUE(lines[2].startsWith(u"Índice de Masa Corporal: "_s)) << lines[2].toStdString();
-    EXPECT_TRUE(lines[7].startsWith(u"Energía diaria (con termogénesis): "_s)) << lines[7].toStdString();
-    EXPECT_TRUE(lines[7].endsWith(u" kcal"_s)) << lines[7].toStdString();
-    EXPECT_TRUE(lines[9].startsWith(u"Proteínas: 15 % — "_s)) << lines[9].toStdString();
-    EXPECT_TRUE(lines[9].endsWith(u" g"_s)) << lines[9].toStdString();
+    for (const QString& line : {u"Paciente: Ana"_s, u"Edad: 30 años · Sexo: mujer"_s,
+                                u"Fecha de la visita: 7/10/2015 15:01"_s, u"Peso: 60"_s + QLocale::system().decimalPoint() + u"0 kg · Estatura: 160 cm"_s,
+                                u"Actividad física: muy activa · Complexión: delgada · Sueño: 8 h al día"_s})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    const auto starting = [&lines](const QString& start) {
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+        return found == lines.end() ? QString() : *found;
+    };
+    EXPECT_TRUE(starting(u"Índice de masa corporal (IMC): "_s).endsWith(u" kg/m² — Peso normal"_s));
+    EXPECT_TRUE(starting(u"Energía total: "_s).endsWith(u" kcal/día (con la termogénesis de los alimentos)"_s));
+    EXPECT_TRUE(starting(u"Proteínas: 15 % — "_s).endsWith(u" g por kg de peso)"_s));
     EXPECT_EQ(Find<TSaveDialog>(report, "SaveDialog1")->FileName(), u"Ana 2015-10-07.pdf"_s);
 
     const struct {

@@ -48,7 +48,7 @@ TEST_F(ClinicReport, EachPaperHoldsEveryItemWithoutOverlaps)
 // The notes' page split, on every paper: the lines that fill the first page exactly make one page,
 // one line more makes two; so for the second page; every note is read back in order. The block
 // holds 1 + floor((height - 12) / 14) lines: 525 points high on A4 and the original page (37
-// lines), 494 on Letter (35); the corrected results take 12 of them on the first page.
+// lines), 494 on Letter (35); in the original texts the results take 9 of them on the first page.
 TEST_F(ClinicReport, NotesFillingAPageExactlyAndOneLineMore)
 {
     const struct {
@@ -56,7 +56,7 @@ TEST_F(ClinicReport, NotesFillingAPageExactlyAndOneLineMore)
         int LinesPerPage;
     } papers[] = {{TReportPaper::A4, 37}, {TReportPaper::Letter, 35}, {TReportPaper::Design, 37}};
     for (const auto& p : papers) {
-        const int firstPage = p.LinesPerPage - 12;
+        const int firstPage = p.LinesPerPage - 9;
         const struct {
             int Notes, Pages;
         } counts[] = {{firstPage, 1}, {firstPage + 1, 2}, {firstPage + p.LinesPerPage, 2},
@@ -68,6 +68,7 @@ TEST_F(ClinicReport, NotesFillingAPageExactlyAndOneLineMore)
                 notes << u"nota-%1"_s.arg(n);
             TReportSettings settings;
             settings.Paper = p.Paper;
+            settings.Texts = TReportTexts::Design;
             TForm2* report = Compose(settings, notes.join(u'\n'));
             ASSERT_NE(report, nullptr);
             EXPECT_EQ(report->PageCount(), c.Pages);
@@ -123,10 +124,7 @@ TEST_F(ClinicReport, PrintingOntoTheChosenPaperCancelledOrFailing)
     const std::string info = RunTool("pdfinfo '" + printed.string() + "'").Output;
     EXPECT_NE(InfoField(info, "Page size").find("(A4)"), std::string::npos) << info;
     const std::string text = RunTool("pdftotext -layout '" + printed.string() + "' -").Output;
-    // The grams keep the session's decimal separator, as the window shows them.
-    const std::string carbohydrate =
-        (u"Hidratos de carbono: 55 % — 199"_s + QLocale::system().decimalPoint() + u"92 g"_s).toStdString();
-    EXPECT_NE(text.find(carbohydrate), std::string::npos) << text;
+    EXPECT_NE(text.find("Hidratos de carbono: 55 % — 200 g"), std::string::npos) << text;
 }
 
 // The printout on each paper: the print dialog offers the report's paper; with the margins the

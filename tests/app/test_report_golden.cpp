@@ -123,7 +123,8 @@ protected:
         EXPECT_EQ(RunTool("qpdf --check '" + File.string() + "'", &output), 0) << output;
         EXPECT_EQ(RunTool("pdfinfo '" + File.string() + "'", &output), 0) << output;
         EXPECT_EQ(RunTool("pdftotext -layout '" + File.string() + "' -", &output), 0) << output;
-        EXPECT_NE(output.find("Nombre del Paciente: Ana"), std::string::npos) << output;
+        // The patient's line of either texts ("Nombre del Paciente: Ana" in the original ones).
+        EXPECT_NE(output.find("Paciente: Ana"), std::string::npos) << output;
         return ReadBytes(File);
     }
 
@@ -198,13 +199,13 @@ TEST_F(ReportGoldenA4, WorkedExampleFileIsUnchangedToTheByte)
 {
     TForm2* report = ComposeWorkedExample();
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel3"_s)->Caption(), u"7/10/2015 15:01"_s);
+    EXPECT_EQ(report->findChild<TPRLabel*>(u"PRLabel2"_s)->Caption(), u"Informe de valoración nutricional"_s);
     const QStringList& lines = report->findChild<TPRText*>(u"PRText1"_s)->GetLines();
     ASSERT_GE(lines.size(), 11);
-    EXPECT_EQ(lines[0], u"Estatura: 160 cm     Edad: 30 años     Sueño: 8 h     Peso actual: 60 kg"_s);
-    EXPECT_EQ(lines[3], u"Peso ideal: 52,24 kg"_s);
-    EXPECT_EQ(lines[4], u"Requerimientos Calóricos: 1191,17 kcal"_s);
-    EXPECT_EQ(lines[8], u"Hidratos de carbono: 55 % — 199,92 g"_s);
+    EXPECT_EQ(lines[0], u"Paciente: Ana"_s);
+    EXPECT_EQ(lines[2], u"Fecha de la visita: 7/10/2015 15:01"_s);
+    EXPECT_TRUE(lines.contains(u"Requerimiento calórico: 1191 kcal/día"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"Hidratos de carbono: 55 % — 200 g"_s)) << lines.join(u'\n').toStdString();
 
     report->Button1Click();
     EXPECT_TRUE(Errors.empty()) << Errors.front().toStdString();
@@ -213,8 +214,8 @@ TEST_F(ReportGoldenA4, WorkedExampleFileIsUnchangedToTheByte)
     std::string info;
     RunTool("pdfinfo '" + File.string() + "'", &info);
     EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
-    EXPECT_EQ(bytes.size(), 77232u);
-    EXPECT_EQ(Sha256(bytes), "30179fa2871ba8f3c6a04fc4379967d7130ccdb5d4dab278713ac2577d6e75c9");
+    EXPECT_EQ(bytes.size(), 78199u);
+    EXPECT_EQ(Sha256(bytes), "1008859af5cab015b2f3fcdaf06cfe69ad1ada93a626641e2c98121fa4882406");
 }
 
 // The worked example streamed from its first page, as a report past fifty pages is written: its

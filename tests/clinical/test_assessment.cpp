@@ -247,6 +247,27 @@ TEST(AssessmentCalculation, FormatResultUsesTheGivenSeparatorAndSurvivesHugeValu
         EXPECT_FALSE(FormatResult(huge, ".").empty()) << huge;
 }
 
+// Every figure shown is rounded once, halves away from zero as the decimal figure reads, whatever
+// the nearest double (2.675 and 1.005 lie just under their halves in binary).
+TEST(AssessmentCalculation, FiguresShownRoundHalvesAwayFromZero)
+{
+    const struct {
+        double Value;
+        int Decimals;
+        double Shown;
+    } cases[] = {
+        {0.125, 2, 0.13},   {2.675, 2, 2.68},   {1.005, 2, 1.01},    {-2.675, 2, -2.68}, {1336.5, 0, 1337},
+        {-0.5, 0, -1},      {1839.6, 0, 1840},  {18.45, 1, 18.5},    {18.449, 1, 18.4},  {2.665, 2, 2.67},
+        {0.00499, 2, 0},    {-0.004, 2, 0},     {1e300, 2, 1e300},   {24.94999, 1, 24.9},
+    };
+    for (const auto& c : cases) {
+        const double shown = RoundedForDisplay(c.Value, c.Decimals);
+        EXPECT_DOUBLE_EQ(shown, c.Shown) << c.Value << " to " << c.Decimals;
+        EXPECT_FALSE(std::signbit(shown) && shown == 0) << c.Value << " shows as -0";
+    }
+    EXPECT_TRUE(std::isnan(RoundedForDisplay(std::nan(""), 1)));
+}
+
 TEST(AssessmentCalculation, WeightTextUsesThePointWhateverTheLocale)
 {
     struct Case {

@@ -121,18 +121,18 @@ TEST_F(ReportComposition, TheCorrectedSpellingOnA4IsThatOfANewInstallation)
 {
     const std::unique_ptr<TPatientReport> report =
         ComposePatientReport(WorkedExample(), Settings(TReportPaper::A4, TReportTexts::Corrected), kMoment);
-    EXPECT_EQ(report->Sheet().PRLabel3->Caption(), u"7/10/2015 15:01"_s);
+    EXPECT_EQ(report->Sheet().PRLabel2->Caption(), u"Informe de valoración nutricional"_s);
     const QStringList lines = report->Sheet().PRText1->GetLines();
     ASSERT_GE(lines.size(), 9);
-    EXPECT_EQ(lines[0], u"Estatura: 160 cm     Edad: 30 años     Sueño: 8 h     Peso actual: 60 kg"_s);
-    EXPECT_EQ(lines[1], u"Sexo: Femenino     Complexión: Delgada     Actividad: Ligera"_s);
-    EXPECT_EQ(lines[3], u"Peso ideal: 52,24 kg"_s);
-    EXPECT_EQ(lines[8], u"Hidratos de carbono: 55 % — 199,92 g"_s);
+    EXPECT_EQ(lines[0], u"Paciente: Ana"_s);
+    EXPECT_EQ(lines[2], u"Fecha de la visita: 7/10/2015 15:01"_s);
+    EXPECT_TRUE(lines.contains(u"Peso ideal (fórmula del programa): 52,2 kg"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"Hidratos de carbono: 55 % — 200 g"_s)) << lines.join(u'\n').toStdString();
 
     const QByteArray bytes = Saved(*report, "composition_a4.pdf");
-    EXPECT_EQ(bytes.size(), 77232);
+    EXPECT_EQ(bytes.size(), 78199);
     EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
-              "30179fa2871ba8f3c6a04fc4379967d7130ccdb5d4dab278713ac2577d6e75c9");
+              "1008859af5cab015b2f3fcdaf06cfe69ad1ada93a626641e2c98121fa4882406");
 }
 
 // The session's results and notes make the report: the same entry calculated by another method
@@ -149,14 +149,17 @@ TEST_F(ReportComposition, TheMethodSectionAndNotesComeFromTheSession)
         ComposePatientReport(session, Settings(TReportPaper::A4, TReportTexts::Corrected), kMoment);
     const QStringList lines = report->Sheet().PRText1->GetLines();
     ASSERT_GE(lines.size(), 15);
-    EXPECT_TRUE(lines.contains(u"Requerimientos Calóricos: no aplica"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(u"no aplica"_s)) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.join(u'\n').contains(u"Método: Mifflin-St Jeor"_s)) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(u"Primera línea"_s));
     EXPECT_TRUE(lines.contains(u"Segunda línea"_s));
-    const auto* heading = report->Page().findChild<TPRLabel*>(u"PRHeading1"_s);
-    ASSERT_NE(heading, nullptr);
-    EXPECT_EQ(heading->Caption(), u"Método y medidas"_s);
-    EXPECT_TRUE(heading->FontBold());
+    QStringList headings;
+    for (int n = 1; const auto* heading = report->Page().findChild<TPRLabel*>(u"PRHeading%1"_s.arg(n)); ++n) {
+        EXPECT_TRUE(heading->FontBold());
+        headings << heading->Caption();
+    }
+    EXPECT_EQ(headings, (QStringList{u"Medidas"_s, u"Energía y macronutrientes"_s, u"Índices"_s,
+                                     u"Recomendaciones"_s, u"Firma y sello"_s}));
 }
 
 } // namespace

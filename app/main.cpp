@@ -25,6 +25,8 @@ int main(int argc, char** argv)
     PdfRegisterImageCreators();
 
     TApplication app(argc, argv);
+    // Private copies of patients' data a run killed while it read an older copy left behind.
+    TPatientRegister::RemoveLeftoverPrivateCopies();
     auto form = std::make_unique<TForm1>();
     Form1 = form.get();
     // The usual register is the one the settings name: the local file unless a server is chosen.

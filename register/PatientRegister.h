@@ -99,6 +99,9 @@ public:
     // the backup is written whole and synced before it takes the register's name. Gives the name
     // the old register was kept under (empty when there was none).
     static QString RestoreBackup(const QString& backup, const QString& file);
+    // Removes the private copies (an older backup brought up to date, a register replayed with its
+    // log) that a run of the program which no longer runs left in its private folder; for start-up.
+    static void RemoveLeftoverPrivateCopies();
     // A clinic's register on a PostgreSQL server; an empty password leaves it to libpq (its
     // password file). Same schema and migrations.
     static std::unique_ptr<TPatientRegister> OpenPostgres(const TPostgresSettings& settings,

@@ -12,7 +12,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -103,15 +102,8 @@ void CheckLogBeside(const QString& file, const TSecretBytes* dataKey)
 {
     if (LogsBeside(file).isEmpty())
         return;
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: tiene al lado un diario de cambios que hay "
-                                            "que comprobar en una copia privada, y no se pudo crear su carpeta (%1). "
-                                            "No se ha abierto ni modificado nada.")
-                                 .arg(folder.errorString())
-                                 .toStdString());
-    RestrictMode(folder.path(), 0700);
-    const QString copy = folder.filePath(QStringLiteral("registro.sqlite"));
+    const TPrivateFolder folder(QStringLiteral("abrir el registro"));
+    const QString copy = folder.FilePath(QStringLiteral("registro.sqlite"));
     for (const QString& suffix : QStringList{QString()} + LogSuffixes) {
         if (!QFileInfo::exists(file + suffix))
             continue;

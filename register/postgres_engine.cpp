@@ -158,7 +158,14 @@ public:
                              "cuyas copias se hacen en el propio servidor (pg_dump).");
     }
 
+    // A Spanish summary, then the server's own words for whoever has to look further.
     QString Reason(const QSqlError& error) const override
+    {
+        const QString summary = Summary(error);
+        return ConnectionLost(error) ? summary : QStringLiteral("%1 (detalle del servidor: %2)").arg(summary, Detail(error));
+    }
+
+    QString Summary(const QSqlError& error) const
     {
         if (ConnectionLost(error))
             return QStringLiteral("se perdió la conexión con el %1; compruebe la red y que el servidor esté en marcha, "
@@ -177,7 +184,7 @@ public:
             return QStringLiteral("el servidor se quedó sin espacio o sin recursos");
         if (code == QLatin1String("25006"))
             return QStringLiteral("el servidor solo admite lecturas");
-        return QStringLiteral("error del servidor (%1)").arg(Detail(error));
+        return QStringLiteral("error del servidor");
     }
 
     bool ConnectionLost(const QSqlError& error) const override
@@ -204,6 +211,18 @@ public:
 private:
     QString OpenFailure(const QSqlError& error) const
     {
+        // libpq's words when TLS is refused either way: the server offers none, or it takes only
+        // encrypted connections ("pg_hba.conf … SSL off").
+        const QString detail = Detail(error);
+        const QString mode = FSettings.SslMode.isEmpty() ? DefaultSslMode(FSettings.Host) : FSettings.SslMode;
+        if (detail.contains(QLatin1String("does not support SSL")))
+            return QStringLiteral("el %1 no admite conexiones cifradas (TLS), que el modo «%2» exige; pida a quien "
+                                  "lo administra que active TLS en el servidor (detalle: %3)")
+                .arg(Description(), mode, detail);
+        if (detail.contains(QLatin1String("SSL off")) || detail.contains(QLatin1String("SSL error")))
+            return QStringLiteral("el %1 rechazó la conexión cifrada (TLS) o exige una que el modo «%2» no usa; "
+                                  "compruebe el modo de cifrado en «Configurar registro…» (detalle: %3)")
+                .arg(Description(), mode, detail);
         return QStringLiteral("no hay conexión con el %1 (compruebe el servidor, el puerto, la base de datos, el "
                               "usuario y la contraseña, y que el servidor esté en marcha; detalle: %2)")
             .arg(Description(), Detail(error));

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
+
+#include <csignal>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdio>
@@ -135,4 +139,58 @@ void ReplaceFileWith(const QString& file, const QByteArray& bytes, const QString
         ThrowSystemError(action, failure, target.absolutePath());
     }
     SyncPath(target.absolutePath());
+}
+
+TPathKind KindOfPath(const QString& path)
+{
+    struct stat info {};
+    TPathKind kind;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return kind;
+    kind.Exists = true;
+    kind.Regular = S_ISREG(info.st_mode);
+    kind.Size = qint64(info.st_size);
+    kind.OwnerMayWrite = (info.st_mode & S_IWUSR) != 0;
+    kind.OwnedByUser = info.st_uid == ::geteuid();
+    return kind;
+}
+
+QString PrivateFoldersRoot()
+{
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache + QStringLiteral("/Orvanta/copias-privadas");
+}
+
+void RemoveLeftoverPrivateFolders()
+{
+    const QDir root(PrivateFoldersRoot());
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        // A process that still runs (or that we may not signal) keeps its folder.
+        if (ok && pid > 0 && (pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno == EPERM))
+            continue;
+        QDir(root.filePath(name)).removeRecursively();
+    }
+}
+
+TPrivateFolder::TPrivateFolder(const QString& action)
+{
+    static std::once_flag leftovers;
+    std::call_once(leftovers, RemoveLeftoverPrivateFolders);
+    const QString root = PrivateFoldersRoot();
+    CreatePrivateFolders(root, action);
+    RestrictMode(root, 0700);
+    QByteArray name = QFile::encodeName(root + QStringLiteral("/%1-XXXXXX").arg(::getpid()));
+    // mkdtemp makes it 0700 whatever the umask.
+    if (::mkdtemp(name.data()) == nullptr)
+        ThrowSystemError(action, errno, root);
+    FPath = QFile::decodeName(name);
+}
+
+TPrivateFolder::~TPrivateFolder()
+{
+    QDir(FPath).removeRecursively();
 }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // Why a file operation failed (an errno value), as a Spanish phrase.
 QString SystemReason(int error, const QString& path);
 // ERegisterError "No se pudo <action>: <reason>."
@@ -32,3 +34,37 @@ void RestrictMode(const QString& path, unsigned mode);
 // Writes `bytes` to a private temporary file in `file`'s folder, syncs it and renames it over
 // `file`, so a failure (a full disk) leaves any earlier file whole.
 void ReplaceFileWith(const QString& file, const QByteArray& bytes, const QString& action);
+
+// What is at `path`, links not followed: nothing, a regular file of `Size` bytes, or anything else
+// (a folder, a device, a pipe, a socket, a link).
+struct TPathKind {
+    bool Exists = false;
+    bool Regular = false;
+    qint64 Size = 0;
+    bool OwnerMayWrite = false;  // the owner's write bit is set
+    bool OwnedByUser = false;    // it belongs to the current user
+};
+TPathKind KindOfPath(const QString& path);
+
+// A private folder of the program's own for a copy it works on (an older backup brought up to
+// date, a register replayed with its log): made 0700 in the user's cache folder
+// (<cache>/Orvanta/copias-privadas/<process>-XXXXXX) and removed with everything in it when the
+// object goes. Folders a process that no longer runs left behind (killed, crashed) are removed
+// the first time one is made in a process, or by RemoveLeftoverPrivateFolders.
+class TPrivateFolder {
+public:
+    explicit TPrivateFolder(const QString& action);
+    ~TPrivateFolder();
+    TPrivateFolder(const TPrivateFolder&) = delete;
+    TPrivateFolder& operator=(const TPrivateFolder&) = delete;
+
+    QString Path() const { return FPath; }
+    QString FilePath(const QString& name) const { return FPath + QLatin1Char('/') + name; }
+
+private:
+    QString FPath;
+};
+// Where the private folders are made.
+QString PrivateFoldersRoot();
+// Removes the private folders left by processes that no longer run.
+void RemoveLeftoverPrivateFolders();

@@ -94,3 +94,8 @@ QString TPatientRegister::RestoreBackup(const QString& backup, const QString& fi
     SyncPath(folder);
     return kept;
 }
+
+void TPatientRegister::RemoveLeftoverPrivateCopies()
+{
+    RemoveLeftoverPrivateFolders();
+}

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cerrno>
@@ -42,6 +41,27 @@ QString SqliteDriver()
 {
     TSqliteMcDriver::Register();
     return QString::fromLatin1(TSqliteMcDriver::Name);
+}
+
+// What is at the register's place must be a regular file, empty or a database: SQLite would take
+// a file shorter than its smallest page for an empty database and write over it, and would put its
+// journal beside a device.
+void RefuseNoRegisterFile(const QString& file)
+{
+    const TPathKind kind = KindOfPath(file);
+    const QString shown = QDir::toNativeSeparators(file);
+    if (kind.Exists && !kind.Regular)
+        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1 no es un archivo normal (es una carpeta, "
+                                            "un dispositivo u otra cosa); no se ha modificado. Elija un archivo.")
+                                 .arg(shown)
+                                 .toStdString());
+    constexpr qint64 SmallestDatabase = 512;
+    if (kind.Exists && kind.Size > 0 && kind.Size < SmallestDatabase)
+        throw ERegisterError(QStringLiteral("No se pudo abrir el registro: %1 tiene %2 bytes y no es un registro de "
+                                            "pacientes ni un archivo vacío; no se ha modificado. Elija otro archivo.")
+                                 .arg(shown)
+                                 .arg(kind.Size)
+                                 .toStdString());
 }
 
 // The URI that opens `file` for reading only. A file nobody uses is opened immutable, so SQLite
@@ -73,6 +93,7 @@ public:
             FReadOnlyReason = QStringLiteral("es una copia abierta solo para leer; vuelva al registro habitual "
                                              "para guardar");
         } else {
+            RefuseNoRegisterFile(FFile);
             // A log nobody is using is replayed into a copy first; one of a program using the
             // register is live and its own.
             if (!TOpenHere::Contains(FFile) && !LockedByAnotherProgram(FFile))
@@ -81,9 +102,15 @@ public:
             CreatePrivateFile(FFile, OpenAction);
             // Whatever they were before: health data, the owner's only.
             RestrictMode(folder, 0700);
+            // A file its owner made read-only stays so, for the owner too (root writes any file).
+            const TPathKind kind = KindOfPath(FFile);
+            const bool keptReadOnly = kind.OwnedByUser && !kind.OwnerMayWrite;
             for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                RestrictMode(FFile + QLatin1String(suffix), 0600);
-            if (!CanWrite(FFile) || !CanWrite(folder))
+                RestrictMode(FFile + QLatin1String(suffix), keptReadOnly && !*suffix ? 0400 : 0600);
+            if (keptReadOnly)
+                FReadOnlyReason = QStringLiteral("el archivo del registro es de solo lectura (su dueño le quitó el "
+                                                 "permiso de escritura) y se abrió solo para leer");
+            else if (!CanWrite(FFile) || !CanWrite(folder))
                 FReadOnlyReason = QStringLiteral("el registro es de solo lectura (no tiene permiso para cambiar el "
                                                  "archivo o su carpeta) y se abrió solo para leer");
         }
@@ -186,14 +213,8 @@ public:
     // user chose is only read.
     void UsePrivateCopy() override
     {
-        FWorkFolder = std::make_unique<QTemporaryDir>();
-        if (!FWorkFolder->isValid())
-            throw ERegisterError(QStringLiteral("No se pudo abrir el registro: no se pudo crear una carpeta temporal "
-                                                "para leer la copia (%1).")
-                                     .arg(FWorkFolder->errorString())
-                                     .toStdString());
-        RestrictMode(FWorkFolder->path(), 0700);
-        const QString working = FWorkFolder->filePath(QStringLiteral("registro.sqlite"));
+        FWorkFolder = std::make_unique<TPrivateFolder>(OpenAction);
+        const QString working = FWorkFolder->FilePath(QStringLiteral("registro.sqlite"));
         QSqlQuery copy = PrepareStatement(*this, QStringLiteral("VACUUM INTO ?"), OpenAction);
         copy.addBindValue(working);
         ExecStatement(*this, copy, OpenAction);
@@ -345,7 +366,16 @@ public:
         return lines.join(QStringLiteral("; "));
     }
 
+    // A Spanish summary, then SQLite's own words for whoever has to look further.
     QString Reason(const QSqlError& error) const override
+    {
+        QString detail = error.databaseText().simplified();
+        if (detail.isEmpty())
+            detail = error.driverText().simplified();
+        return QStringLiteral("%1 (detalle de SQLite: %2)").arg(Summary(error), detail);
+    }
+
+    static QString Summary(const QSqlError& error)
     {
         switch (error.nativeErrorCode().toInt() & 0xff) {
         case SqliteFull:
@@ -381,7 +411,7 @@ public:
         case SqliteNoMem:
             return QStringLiteral("no queda memoria libre");
         default:
-            return QStringLiteral("error de la base de datos (%1)").arg(error.text());
+            return QStringLiteral("error de la base de datos");
         }
     }
 
@@ -414,7 +444,7 @@ private:
     TSqliteUse FUse;
     TSecretBytes FDataKey;
     QString FReadOnlyReason;
-    std::unique_ptr<QTemporaryDir> FWorkFolder;
+    std::unique_ptr<TPrivateFolder> FWorkFolder;
     std::unique_ptr<TOpenHere> FOpenHere;
     bool FPrivateCopy = false;
     bool FMigrating = false;

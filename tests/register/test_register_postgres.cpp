@@ -11,6 +11,12 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -332,9 +338,12 @@ TEST(RegisterPostgres, ADeskSavingAVisitForAPatientAnotherDeskDeletedIsToldAndSt
 
     front->DeletePatient(patient.Id);
     TVisit late = SampleVisit(patient.Id, Noon.addDays(1), 69, QStringLiteral("tarde"));
-    EXPECT_EQ(RegisterFailure([&] { back->AddVisit(late); }),
-              "No se pudo guardar la visita: los datos no concuerdan con el registro (puede que otro puesto haya "
-              "borrado el paciente).");
+    // A Spanish summary, then the server's own words.
+    const std::string failure = RegisterFailure([&] { back->AddVisit(late); });
+    EXPECT_TRUE(failure.starts_with("No se pudo guardar la visita: los datos no concuerdan con el registro (puede que "
+                                    "otro puesto haya borrado el paciente) (detalle del servidor: "))
+        << failure;
+    EXPECT_NE(failure.find("foreign key"), std::string::npos) << failure;
     EXPECT_EQ(late.Id, 0);
     RawPostgres raw(place.Database());
     EXPECT_EQ(raw.Value(QStringLiteral("SELECT count(*) FROM visits")).toInt(), 0);
@@ -369,3 +378,38 @@ TEST(RegisterPostgres, AMigrationFailingHalfWayLeavesTheOlderRegisterWhole)
 }
 
 } // namespace
+
+// A server that offers no TLS, as libpq meets it when the mode requires TLS: a listener on the
+// loopback answering every request for encryption with "N".
+TEST(RegisterPostgres, AServerOfferingNoTlsIsRefusedInSpanishWithLibpqsOwnWordsAfter)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    std::thread server([listener] {
+        const int client = ::accept(listener, nullptr, nullptr);
+        char request[8];
+        while (client >= 0 && ::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request)
+            if (::send(client, "N", 1, MSG_NOSIGNAL) != 1)
+                break;
+        ::close(client);
+    });
+    TPostgresSettings settings{QStringLiteral("127.0.0.1"), port, QStringLiteral("registro"),
+                               QStringLiteral("consulta"), QStringLiteral("require")};
+    const std::string failure = RegisterFailure([&] { TPatientRegister::OpenPostgres(settings, QStringLiteral("x")); });
+    server.join();
+    ::close(listener);
+    EXPECT_EQ(failure, QStringLiteral("No se pudo abrir el registro: el servidor 127.0.0.1:%1/registro no admite "
+                                      "conexiones cifradas (TLS), que el modo «require» exige; pida a quien lo "
+                                      "administra que active TLS en el servidor (detalle: server does not support "
+                                      "SSL, but SSL was required).")
+                           .arg(port)
+                           .toStdString());
+}

@@ -233,8 +233,9 @@ TEST_F(RegisterSqlite, ASaveMeetingALockedRegisterWaitsThenFailsAndChangesNothin
         Register->SetBusyTimeout(std::chrono::milliseconds(100));
         TVisit visit = SampleVisit(Patient.Id, Morning.addDays(1), 60, QString());
         const std::string failure = RegisterFailure([&] { Register->AddVisit(visit); });
+        // A Spanish summary, then SQLite's own words.
         EXPECT_EQ(failure, "No se pudo guardar la visita: otro programa está usando el registro; inténtelo de "
-                           "nuevo en unos momentos.");
+                           "nuevo en unos momentos (detalle de SQLite: database is locked).");
         EXPECT_EQ(visit.Id, 0);
         other.Exec(QStringLiteral("ROLLBACK"));
     }
@@ -305,8 +306,9 @@ protected:
     RegisterSqliteReadOnly() : RegisterSqlite(QDir::tempPath()) {}
 };
 
-// The user's own register is made writable by the user whatever its modes were; one of another
-// user is opened for reading only: searching works, saving says why it cannot, nothing changes.
+// The user's own register is made writable by the user whatever its folder's modes were, but not
+// a file its owner made read-only; one of another user is opened for reading only: searching
+// works, saving says why it cannot, nothing changes.
 TEST_F(RegisterSqliteReadOnly, AnotherUsersRegisterIsReadOnlyAndTheUsersOwnIsMadeWritable)
 {
     Register.reset();
@@ -321,7 +323,9 @@ TEST_F(RegisterSqliteReadOnly, AnotherUsersRegisterIsReadOnlyAndTheUsersOwnIsMad
         mode_t FileMode;
         const char* Failure;  // of the save; empty when it is saved
     };
-    for (const Case& c : {Case{"the user's own, read-only modes", 65534, 0500, 0400, ""},
+    for (const Case& c : {Case{"the user's own, its folder read-only", 65534, 0500, 0600, ""},
+                          Case{"the user's own, the file made read-only by its owner", 65534, 0700, 0400,
+                               "No se pudo guardar la visita: el archivo del registro es de solo lectura (su dueño"},
                           Case{"another user's, readable", 0, 0755, 0644,
                                "No se pudo guardar la visita: el registro es de solo lectura"}}) {
         SCOPED_TRACE(c.Name);

@@ -16,8 +16,11 @@ namespace {
 
 const QDateTime Morning(QDate(2026, 3, 14), QTime(9, 30));
 
+// A regular file's bytes; opening a pipe to read it would wait for a writer.
 QByteArray Read(const QString& file)
 {
+    if (!QFileInfo(file).isFile())
+        return "no regular file";
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("missing");
 }

@@ -52,7 +52,10 @@ QString TPatientRegister::RestoreBackup(const QString& backup, const QString& fi
     try {
         copy = OpenSqliteCopy(source);
     } catch (const ERegisterError& error) {
-        Refuse(QStringLiteral("la copia elegida no se puede usar (%1)").arg(QString::fromUtf8(error.what())));
+        QString why = QString::fromUtf8(error.what());
+        while (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        Refuse(QStringLiteral("la copia elegida no se puede usar (%1)").arg(why));
     }
 
     CreatePrivateFolders(QFileInfo(target).path(), Action);

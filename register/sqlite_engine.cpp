@@ -375,7 +375,7 @@ public:
         return QStringLiteral("%1 (detalle de SQLite: %2)").arg(Summary(error), detail);
     }
 
-    static QString Summary(const QSqlError& error)
+    QString Summary(const QSqlError& error) const
     {
         switch (error.nativeErrorCode().toInt() & 0xff) {
         case SqliteFull:

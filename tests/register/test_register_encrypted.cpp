@@ -357,6 +357,7 @@ TEST_F(EncryptedRegister, MismatchedFilesAndKeysAreToldApartAndChangeNothing)
         QString File;
         TRegisterSecret Secret;
         QString Message;
+        QString OrMessage = {};  // the other of two messages that may tell first
     };
     const auto write = [](const QString& path, const QByteArray& bytes) {
         ReplaceFileWithForTest(path, bytes);
@@ -374,7 +375,9 @@ TEST_F(EncryptedRegister, MismatchedFilesAndKeysAreToldApartAndChangeNothing)
         {"key file missing, opened as plain", [&] { QFile::remove(keyFile); }, file, TRegisterSecret(),
          QStringLiteral("No se pudo abrir el registro: el archivo %1 está dañado o no es un registro de pacientes; no "
                         "se ha modificado")
-             .arg(shownFile)},
+             .arg(shownFile),
+         // The background check may tell first.
+         QStringLiteral("No se pudo abrir el registro: el registro %1 está dañado; no se ha modificado").arg(shownFile)},
         {"key file with a bit flipped", [&] { write(keyFile, flipped); }, file,
          TRegisterSecret::Passphrase(Passphrase),
          QStringLiteral("No se pudo abrir el registro: el archivo de clave %1 está dañado (su suma de comprobación no "
@@ -404,7 +407,8 @@ TEST_F(EncryptedRegister, MismatchedFilesAndKeysAreToldApartAndChangeNothing)
             ADD_FAILURE() << "opened";
         } catch (const ERegisterError& error) {
             // A file SQLite cannot read is refused as damaged, with the last backup named after it.
-            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(c.Message))
+            const QString said = QString::fromUtf8(error.what());
+            EXPECT_TRUE(said.startsWith(c.Message) || (!c.OrMessage.isEmpty() && said.startsWith(c.OrMessage)))
                 << error.what() << "\n" << c.Message.toStdString();
         }
         EXPECT_EQ(Snapshot(QFileInfo(c.File).path()), before);

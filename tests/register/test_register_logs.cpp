@@ -196,7 +196,9 @@ TEST(RegisterLogs, RestoringIsRefusedUntouchedWhileTheRegisterIsOpenOrTheBackupD
     EXPECT_TRUE(failure.starts_with("No se pudo restaurar la copia: la copia elegida no se puede usar (No se pudo "
                                     "abrir "))
         << failure;
-    EXPECT_TRUE(failure.ends_with("dañado o no es un registro de pacientes.). No se ha cambiado nada.")) << failure;
+    EXPECT_TRUE(failure.ends_with("dañado o no es un registro de pacientes (detalle de SQLite: database disk image is "
+                                  "malformed)). No se ha cambiado nada."))
+        << failure;
     EXPECT_EQ(FolderState(place.Folder()), before);
     EXPECT_EQ(RegisterFailure([&] { TPatientRegister::RestoreBackup(place.File(), place.File()); }),
               "No se pudo restaurar la copia: la copia elegida es el propio registro. No se ha cambiado nada.");

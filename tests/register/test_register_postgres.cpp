@@ -406,10 +406,12 @@ TEST(RegisterPostgres, AServerOfferingNoTlsIsRefusedInSpanishWithLibpqsOwnWordsA
     const std::string failure = RegisterFailure([&] { TPatientRegister::OpenPostgres(settings, QStringLiteral("x")); });
     server.join();
     ::close(listener);
-    EXPECT_EQ(failure, QStringLiteral("No se pudo abrir el registro: el servidor 127.0.0.1:%1/registro no admite "
-                                      "conexiones cifradas (TLS), que el modo «require» exige; pida a quien lo "
-                                      "administra que active TLS en el servidor (detalle: server does not support "
-                                      "SSL, but SSL was required).")
-                           .arg(port)
-                           .toStdString());
+    // libpq's words follow as it words them; newer versions put where it connected first.
+    const std::string summary = QStringLiteral("No se pudo abrir el registro: el servidor 127.0.0.1:%1/registro no "
+                                               "admite conexiones cifradas (TLS), que el modo «require» exige; pida "
+                                               "a quien lo administra que active TLS en el servidor (detalle: ")
+                                    .arg(port)
+                                    .toStdString();
+    EXPECT_EQ(failure.substr(0, summary.size()), summary) << failure;
+    EXPECT_TRUE(failure.ends_with("server does not support SSL, but SSL was required).")) << failure;
 }

@@ -5,14 +5,57 @@
 #include "PdfErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kGroup = u"informe"_s;
+
+[[noreturn]] void RefuseLogo(const QString& path, const QString& why)
+{
+    throw EError(u"No se pudo leer el logotipo «%1»: %2."_s.arg(QDir::toNativeSeparators(path), why).toStdString());
+}
+
+QString FaultText(const EPictureError& error)
+{
+    switch (error.Fault()) {
+    case TPictureFault::Unsupported:
+        break;
+    case TPictureFault::Damaged:
+        return u"la imagen está dañada o incompleta"_s;
+    case TPictureFault::UnsupportedColour:
+        return u"es una imagen JPEG en CMYK; guárdela en RGB"_s;
+    case TPictureFault::TooLarge:
+        return u"la imagen es demasiado grande; elija una más pequeña"_s;
+    }
+    return u"no es una imagen PNG ni JPEG"_s;
+}
+
+// A PDF 1.2 file has no soft masks: what is transparent takes the paper's white.
+QImage FlattenOntoWhite(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB888);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage flat(source.size(), QImage::Format_RGB888);
+    const auto over = [](int channel, int alpha) { return uchar((channel * alpha + 255 * (255 - alpha) + 127) / 255); };
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uchar* out = flat.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            const int alpha = qAlpha(in[x]);
+            *out++ = over(qRed(in[x]), alpha);
+            *out++ = over(qGreen(in[x]), alpha);
+            *out++ = over(qBlue(in[x]), alpha);
+        }
+    }
+    return flat;
+}
 
 } // namespace
 
@@ -99,26 +142,35 @@ QString PaperCaption(TReportPaper paper)
 
 TLoadedPicture LoadLogo(const QString& path)
 {
-    const QString shown = QDir::toNativeSeparators(path);
-    const QFileInfo file(path);
-    if (!file.isFile())
-        throw EError(u"No se encontró el logotipo «%1»."_s.arg(shown).toStdString());
-    if (file.size() > kMaxLogoBytes)
-        throw EError(u"El logotipo «%1» ocupa más de 20 MB. Elija una imagen más pequeña."_s.arg(shown).toStdString());
-    QImageReader reader(path);
-    const QByteArray format = reader.format();
-    if (format != "png" && format != "jpeg")
-        throw EError(u"«%1» no es una imagen PNG ni JPEG que se pueda leer."_s.arg(shown).toStdString());
-    // Large pictures are read already reduced where the format allows it (JPEG), so a photograph
-    // of many megapixels never needs its full size in memory.
-    const QSize full = reader.size();
-    if (full.isValid() && std::max(full.width(), full.height()) > kMaxLogoSide)
-        reader.setScaledSize(full.scaled(kMaxLogoSide, kMaxLogoSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw EError(u"No se pudo leer el logotipo «%1»: %2"_s.arg(shown, reader.errorString()).toStdString());
+    const QFileInfo info(path);
+    if (!info.exists())
+        RefuseLogo(path, u"el archivo no existe (puede que se haya movido o borrado)"_s);
+    if (!info.isFile())
+        RefuseLogo(path, u"no es un archivo"_s);
+    if (info.size() > kMaxLogoBytes)
+        RefuseLogo(path, u"ocupa más de 20 MB; elija una imagen más pequeña"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RefuseLogo(path, file.errorString());
+    const QByteArray bytes = file.read(kMaxLogoBytes + 1);
+    if (bytes.size() > kMaxLogoBytes)
+        RefuseLogo(path, u"ocupa más de 20 MB; elija una imagen más pequeña"_s);
+    QImage image;
+    try {
+        if (DetectPictureKind(bytes) == pkBitmap)
+            RefuseLogo(path, u"no es una imagen PNG ni JPEG"_s);
+        // The size its header announces, before a pixel is decoded: a picture made to take
+        // minutes and gigabytes is refused in a moment.
+        const QSize size = PictureHeaderSize(bytes);
+        if (qint64(size.width()) * size.height() >= kMaxPicturePixels)
+            RefuseLogo(path, u"mide %1 × %2 píxeles, más de 100 megapíxeles; elija una imagen más pequeña"_s
+                                 .arg(size.width())
+                                 .arg(size.height()));
+        image = LoadPicture(bytes, kMaxLogoSide).Image;
+    } catch (const EPictureError& error) {
+        RefuseLogo(path, FaultText(error));
+    }
     if (std::max(image.width(), image.height()) > kMaxLogoSide)
         image = image.scaled(kMaxLogoSide, kMaxLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB888);
-    return {image, pkBitmap};
+    return {FlattenOntoWhite(image), pkBitmap};
 }

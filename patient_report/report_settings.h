@@ -51,7 +51,10 @@ constexpr qint64 kMaxLogoBytes = 20 * 1024 * 1024;
 // can show, and a PDF of a sensible size.
 constexpr int kMaxLogoSide = 1024;
 
-// Reads a logo file (PNG or JPEG) into a bitmap whose longest side is at most kMaxLogoSide,
-// keeping its proportions. Raises EError with a Spanish message naming the file when it cannot be
-// read, is larger than kMaxLogoBytes or holds no picture.
+// Reads a logo file (PNG or JPEG) through the picture loader into an opaque RGB bitmap whose
+// longest side is at most kMaxLogoSide, keeping its proportions; transparent parts are laid on
+// white, so the report stays a PDF 1.2 file without soft masks. Raises EError with the Spanish
+// message "No se pudo leer el logotipo «<file>»: <why>." when the file is missing, larger than
+// kMaxLogoBytes, no PNG or JPEG, damaged or cut short, or its header announces kMaxPicturePixels
+// or more (refused from the header alone, nothing decoded).
 TLoadedPicture LoadLogo(const QString& path);

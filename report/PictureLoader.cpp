@@ -1,11 +1,10 @@
 #include "PictureLoader.h"
 
-#include "PdfErrors.h"
-
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -17,9 +16,9 @@
 
 namespace {
 
-// Pictures above this many bytes of decoded pixels are refused, as Qt's own readers do by
-// default, so a damaged header cannot ask for gigabytes.
-constexpr qint64 kMaxDecodedBytes = 256LL * 1024 * 1024;
+// Pictures above this many bytes of decoded pixels are refused, so a damaged header cannot ask
+// for gigabytes: a picture just under the pixel limit, four bytes a pixel.
+constexpr qint64 kMaxDecodedBytes = kMaxPicturePixels * 4;
 
 // libjpeg reports fatal errors through error_exit, which must not return; we jump back to the
 // decoding function instead of letting the library call exit().
@@ -55,16 +54,40 @@ void OnJpegMessage(j_common_ptr cinfo, int level)
 
 enum class JpegOutcome { Decoded, Damaged, UnsupportedColour, TooLarge };
 
-// Keep only trivially destructible locals in this frame: a longjmp out of libjpeg must not skip
-// a destructor. The picture goes into the caller's QImage.
-JpegOutcome DecodeJpegInto(const unsigned char* data, unsigned long size, QImage& image,
-                           JpegErrorManager& errors)
+void StartJpeg(jpeg_decompress_struct& cinfo, JpegErrorManager& errors)
 {
-    jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&errors.Base);
     errors.Base.error_exit = OnJpegError;
     errors.Base.emit_message = OnJpegMessage;
     errors.Message[0] = '\0';
+}
+
+// The frame header's size, nothing decoded. Same rule as below for the longjmp.
+bool ReadJpegSize(const unsigned char* data, unsigned long size, JDIMENSION& width, JDIMENSION& height,
+                  JpegErrorManager& errors)
+{
+    jpeg_decompress_struct cinfo;
+    StartJpeg(cinfo, errors);
+    if (setjmp(errors.Escape)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, size);
+    jpeg_read_header(&cinfo, TRUE);
+    width = cinfo.image_width;
+    height = cinfo.image_height;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+// Keep only trivially destructible locals in this frame: a longjmp out of libjpeg must not skip
+// a destructor. The picture goes into the caller's QImage.
+JpegOutcome DecodeJpegInto(const unsigned char* data, unsigned long size, int reduceTo, QImage& image,
+                           JpegErrorManager& errors)
+{
+    jpeg_decompress_struct cinfo;
+    StartJpeg(cinfo, errors);
 
     if (setjmp(errors.Escape)) {
         jpeg_destroy_decompress(&cinfo);
@@ -87,6 +110,16 @@ JpegOutcome DecodeJpegInto(const unsigned char* data, unsigned long size, QImage
         return JpegOutcome::UnsupportedColour;
     }
 
+    // libjpeg reduces while it decodes: the largest of 1/2, 1/4, 1/8 that keeps the longest side
+    // at least reduceTo.
+    const JDIMENSION longest = std::max(cinfo.image_width, cinfo.image_height);
+    if (reduceTo > 0)
+        for (unsigned int denominator = 8; denominator > 1; denominator /= 2)
+            if (longest / denominator >= JDIMENSION(reduceTo)) {
+                cinfo.scale_num = 1;
+                cinfo.scale_denom = denominator;
+                break;
+            }
     // Checked before jpeg_start_decompress: for a progressive picture that call allocates buffers
     // for the whole picture and reads every scan into them, whatever the file really holds.
     jpeg_calc_output_dimensions(&cinfo);
@@ -113,6 +146,14 @@ JpegOutcome DecodeJpegInto(const unsigned char* data, unsigned long size, QImage
 bool StartsWith(const QByteArray& bytes, const char* signature, qsizetype length)
 {
     return bytes.size() >= length && std::memcmp(bytes.constData(), signature, size_t(length)) == 0;
+}
+
+quint32 BigEndian(const QByteArray& bytes, qsizetype at)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    return value;
 }
 
 quint32 LittleEndian(const QByteArray& bytes, qsizetype at, int length)
@@ -152,7 +193,8 @@ void CheckBitmapIsComplete(const QByteArray& bytes)
     const qint64 rowBytes = (std::abs(width) * bitsPerPixel + 31) / 32 * 4;
     const qint64 available = bytes.size() - qint64(pixelOffset);
     if (available < 0 || (rowBytes > 0 && std::abs(height) > available / rowBytes))
-        throw EPdfInvalidImageFormat("LoadPicture --damaged or incomplete BMP data: the pixel data is cut short.");
+        throw EPictureError(TPictureFault::Damaged,
+                            "LoadPicture --damaged or incomplete BMP data: the pixel data is cut short.");
 }
 
 QImage DecodeWithQt(const QByteArray& bytes, const char* format, const char* formatName)
@@ -162,11 +204,30 @@ QImage DecodeWithQt(const QByteArray& bytes, const char* format, const char* for
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // Qt's own cap (256 MB) would refuse a picture the pixel limit lets through.
+    reader.setAllocationLimit(int(kMaxDecodedBytes / (1024 * 1024)) + 1);
     QImage image = reader.read();
     if (image.isNull())
-        throw EPdfInvalidImageFormat(std::string("LoadPicture --damaged or incomplete ") + formatName
-                                     + " data: " + reader.errorString().toStdString() + ".");
+        throw EPictureError(TPictureFault::Damaged, std::string("LoadPicture --damaged or incomplete ") + formatName
+                                                        + " data: " + reader.errorString().toStdString() + ".");
     return image;
+}
+
+[[noreturn]] void ThrowDamagedHeader(const char* formatName)
+{
+    throw EPictureError(TPictureFault::Damaged,
+                        std::string("LoadPicture --damaged or incomplete ") + formatName + " data: no picture size.");
+}
+
+// Refused from the header, before a decoder allocates or reads anything.
+void RefuseTooManyPixels(const QSize& size)
+{
+    if (qint64(size.width()) * size.height() < kMaxPicturePixels)
+        return;
+    throw EPictureError(TPictureFault::TooLarge, "LoadPicture --the picture is too large: "
+                                                     + std::to_string(size.width()) + " x "
+                                                     + std::to_string(size.height())
+                                                     + " pixels (the limit is 100 megapixels).");
 }
 
 } // namespace
@@ -179,42 +240,84 @@ TPictureKind DetectPictureKind(const QByteArray& bytes)
         return pkPng;
     if (StartsWith(bytes, "BM", 2))
         return pkBitmap;
-    throw EPdfInvalidImageFormat("LoadPicture --unsupported picture format (JPEG, PNG or BMP expected).");
+    throw EPictureError(TPictureFault::Unsupported,
+                        "LoadPicture --unsupported picture format (JPEG, PNG or BMP expected).");
 }
 
-QImage DecodeJpeg(const QByteArray& bytes)
+QSize PictureHeaderSize(const QByteArray& bytes)
+{
+    switch (DetectPictureKind(bytes)) {
+    case pkJpeg: {
+        JpegErrorManager errors;
+        JDIMENSION width = 0, height = 0;
+        if (!ReadJpegSize(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                          static_cast<unsigned long>(bytes.size()), width, height, errors))
+            throw EPictureError(TPictureFault::Damaged, std::string("LoadPicture --damaged or incomplete JPEG data: ")
+                                                            + errors.Message + ".");
+        return {int(width), int(height)}; // at most 65,500 each
+    }
+    case pkPng: {
+        // The signature, then the IHDR chunk first: its length, its type, width and height.
+        if (bytes.size() < 24 || bytes.mid(12, 4) != "IHDR")
+            ThrowDamagedHeader("PNG");
+        const quint32 width = BigEndian(bytes, 16);
+        const quint32 height = BigEndian(bytes, 20);
+        // PNG allows 2^31 - 1 at most.
+        if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+            ThrowDamagedHeader("PNG");
+        return {int(width), int(height)};
+    }
+    case pkBitmap:
+        break;
+    }
+    constexpr qsizetype kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 12)
+        ThrowDamagedHeader("BMP");
+    if (LittleEndian(bytes, kFileHeader, 4) == 12) // OS/2 core header
+        return {int(LittleEndian(bytes, 18, 2)), int(LittleEndian(bytes, 20, 2))};
+    // A negative height is a picture stored top row first; INT32_MIN has no positive side.
+    const qint64 width = qint32(LittleEndian(bytes, 18, 4));
+    const qint64 height = qint32(LittleEndian(bytes, 22, 4));
+    return {int(std::min<qint64>(std::abs(width), 0x7FFFFFFF)), int(std::min<qint64>(std::abs(height), 0x7FFFFFFF))};
+}
+
+QImage DecodeJpeg(const QByteArray& bytes, int AReduceTo)
 {
     JpegErrorManager errors;
     QImage image;
     switch (DecodeJpegInto(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                           static_cast<unsigned long>(bytes.size()), image, errors)) {
+                           static_cast<unsigned long>(bytes.size()), AReduceTo, image, errors)) {
     case JpegOutcome::Decoded:
         return image;
     case JpegOutcome::UnsupportedColour:
-        throw EPdfInvalidImageFormat(
-            "LoadPicture --unsupported JPEG colour space (only greyscale and RGB pictures, no CMYK).");
+        throw EPictureError(TPictureFault::UnsupportedColour,
+                            "LoadPicture --unsupported JPEG colour space (only greyscale and RGB pictures, no CMYK).");
     case JpegOutcome::TooLarge:
-        throw EPdfInvalidImageFormat("LoadPicture --the JPEG picture is too large.");
+        throw EPictureError(TPictureFault::TooLarge, "LoadPicture --the JPEG picture is too large.");
     case JpegOutcome::Damaged:
         break;
     }
-    throw EPdfInvalidImageFormat(std::string("LoadPicture --damaged or incomplete JPEG data: ")
-                                 + errors.Message + ".");
+    throw EPictureError(TPictureFault::Damaged,
+                        std::string("LoadPicture --damaged or incomplete JPEG data: ") + errors.Message + ".");
 }
 
-TLoadedPicture LoadPicture(const QByteArray& bytes)
+TLoadedPicture LoadPicture(const QByteArray& bytes, int AReduceTo)
 {
     TLoadedPicture result;
     result.Kind = DetectPictureKind(bytes);
+    // A bitmap's pixels are checked against the file's length first: that too needs only the
+    // header, and says more of a header whose size no file could hold.
+    if (result.Kind == pkBitmap)
+        CheckBitmapIsComplete(bytes);
+    RefuseTooManyPixels(PictureHeaderSize(bytes));
     switch (result.Kind) {
     case pkJpeg:
-        result.Image = DecodeJpeg(bytes);
+        result.Image = DecodeJpeg(bytes, AReduceTo);
         break;
     case pkPng:
         result.Image = DecodeWithQt(bytes, "png", "PNG");
         break;
     case pkBitmap:
-        CheckBitmapIsComplete(bytes);
         result.Image = DecodeWithQt(bytes, "bmp", "BMP");
         break;
     }

@@ -75,7 +75,7 @@ TEST_F(ClinicReport, DialogKeepsWhatItShowsAndRefusesUnusableLogos)
         fs::path File;
         QString Says;
     } refused[] = {
-        {Folder / "no-existe.png", u"No se encontró el logotipo"_s},
+        {Folder / "no-existe.png", u"el archivo no existe"_s},
         {huge, u"ocupa más de 20 MB"_s},
         {Folder / "texto.png", u"no es una imagen PNG ni JPEG"_s},
     };
@@ -114,6 +114,17 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
     withLargeLogo.Logo = QString::fromStdString(large.string());
     TReportSettings gone = Clinic();
     gone.Logo = QString::fromStdString((Folder / "borrado.png").string());
+    // A palette with a transparent entry (colour type 3 and tRNS, as Qt writes it).
+    QImage palette(40, 20, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(0, 0, 0, 0), qRgba(20, 120, 60, 255)});
+    palette.fill(0);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 10; x < 30; ++x)
+            palette.setPixel(x, y, 1);
+    const fs::path transparent = Folder / "transparente.png";
+    ASSERT_TRUE(palette.save(QString::fromStdString(transparent.string())));
+    TReportSettings withTransparentLogo = Clinic();
+    withTransparentLogo.Logo = QString::fromStdString(transparent.string());
     const struct {
         const char* Name;
         TReportSettings Settings;
@@ -133,6 +144,9 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
          "300   150"},
         {"logo-grande", withLargeLogo, {"Centro de Nutrición Las Acacias"}, "Dra. Marta Ibáñez",
          "Informe de valoración nutricional — Ana", "1024   341"},
+        // Laid on white: an RGB picture with no soft mask, in a file that stays PDF 1.2.
+        {"logo-transparente", withTransparentLogo, {"Centro de Nutrición Las Acacias"}, "Dra. Marta Ibáñez",
+         "Informe de valoración nutricional — Ana", "40    20"},
         // A logo file removed since it was chosen: the original logo, and the report still made.
         {"logo-borrado", gone, {"Centro de Nutrición Las Acacias"}, "Dra. Marta Ibáñez",
          "Informe de valoración nutricional — Ana", "215   279"},
@@ -153,6 +167,10 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
         EXPECT_EQ(InfoField(info, "Title"), c.Title);
         const std::string images = RunTool("pdfimages -list '" + file.string() + "'").Output;
         EXPECT_NE(images.find(c.Logo + "  rgb"), std::string::npos) << images;
+        EXPECT_EQ(images.find("smask"), std::string::npos) << images;
+        const std::string bytes = ReadBytes(file);
+        EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.2");
+        EXPECT_EQ(bytes.find("/SMask"), std::string::npos);
     }
 }
 

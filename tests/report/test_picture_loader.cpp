@@ -2,6 +2,7 @@
 // anything damaged or unsupported.
 #include "PictureLoader.h"
 #include "PdfErrors.h"
+#include "picture_bytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -167,6 +168,15 @@ TEST(PictureLoader, RefusesUnsupportedAndDamagedData)
         {"png cut in the data", banner.left(banner.size() / 2), "PNG"},
         {"bmp header only", bitmap.left(14), "BMP"},
         {"bmp cut in the pixels", bitmap.left(bitmap.size() / 2), "BMP"},
+        // Refused from the header: a decoder would find no pixels and call these damaged.
+        {"png of 10,000 x 10,000", PngHeaderOnly(10000, 10000), "too large: 10000 x 10000 pixels"},
+        {"png of 30,000 x 30,000", PngHeaderOnly(30000, 30000), "too large: 30000 x 30000 pixels"},
+        {"png of 1 x 100,000,000", PngHeaderOnly(1, 100000000), "too large: 1 x 100000000 pixels"},
+        {"png just under the limit, no pixels", PngHeaderOnly(9999, 10000), "damaged or incomplete PNG"},
+        {"png with no IHDR first", PngHeaderOnly(10, 10).replace("IHDR", "IDAT"), "PNG data: no picture size"},
+        {"png of width 0", PngHeaderOnly(0, 10), "PNG data: no picture size"},
+        {"jpeg of 12,000 x 9,000", JpegAnnouncing(12000, 9000), "too large: 12000 x 9000 pixels"},
+        {"run-length bmp of 20,000 x -20,000", RleBitmapAnnouncing(20000, -20000), "too large: 20000 x 20000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +185,7 @@ TEST(PictureLoader, RefusesUnsupportedAndDamagedData)
             ADD_FAILURE() << "no error";
         } catch (const EPdfInvalidImageFormat& error) {
             EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+            EXPECT_NE(dynamic_cast<const EPictureError*>(&error), nullptr) << "no fault given";
             EXPECT_EQ(std::string(error.what()).rfind("LoadPicture --", 0), 0u) << error.what();
         }
     }
@@ -200,6 +211,39 @@ TEST(PictureLoader, SurvivesOverwrittenBytes)
             } catch (const EPdfInvalidImageFormat&) {
             }
         }
+    }
+}
+
+// The size a header announces, read without decoding: what the picture decodes to, where it has
+// pixels.
+TEST(PictureLoader, HeaderSizeIsTheDecodedSize)
+{
+    const QImage source = Quadrants(QImage::Format_RGB32).scaled(48, 20);
+    for (const char* format : {"jpeg", "png", "bmp"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(PictureHeaderSize(Encode(source, format)), QSize(48, 20));
+    }
+    EXPECT_EQ(PictureHeaderSize(PngHeaderOnly(30000, 30000)), QSize(30000, 30000));
+    EXPECT_EQ(PictureHeaderSize(JpegAnnouncing(65500, 3)), QSize(65500, 3));
+}
+
+// A photograph asked for at a logo's size is decoded already reduced, as far as its longest
+// side stays at least that size.
+TEST(PictureLoader, JpegIsDecodedReducedWhenAsked)
+{
+    const QByteArray photo = Encode(Quadrants(QImage::Format_RGB32).scaled(3000, 1000), "jpeg");
+    const struct {
+        int ReduceTo;
+        QSize Decoded;
+    } cases[] = {
+        {0, {3000, 1000}},    // as it is
+        {1024, {1500, 500}},  // 1/2: 1/4 would leave 750
+        {300, {375, 125}},    // 1/8
+        {5000, {3000, 1000}}, // smaller than asked: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ReduceTo);
+        EXPECT_EQ(LoadPicture(photo, c.ReduceTo).Image.size(), c.Decoded);
     }
 }
 

@@ -39,6 +39,21 @@ std::vector<TGrowthCurve> GrowthCurves(bool female, double fromMonths, double to
     return curves;
 }
 
+QString HeightText(const TVisitSummary& visit)
+{
+    if (visit.Height <= 0)
+        return {};
+    const QString height = QString::number(visit.Height);
+    switch (visit.MeasuredPosition) {
+    case 1:
+        return height + u" acostado"_s;
+    case 2:
+        return height + u" de pie"_s;
+    default:
+        return height;
+    }
+}
+
 std::optional<TChildGrowth> ChildGrowth(const TPatient& patient, const QList<TVisitSummary>& visits,
                                         const QLocale& locale)
 {
@@ -63,6 +78,7 @@ std::optional<TChildGrowth> ChildGrowth(const TPatient& patient, const QList<TVi
                            .Weight = visit.Weight,
                            .Bmi = visit.Bmi,
                            .AgeText = QString::fromStdString(AgeYearsMonthsText(days)),
+                           .HeightText = HeightText(visit),
                            .ZText = {},
                            .Category = {}};
         if (visit.Bmi > 0 && std::isfinite(visit.Bmi)) {

@@ -26,6 +26,10 @@ struct TChildGrowth {
 // ("sobrepeso"), shown they begin with a capital as the adult ones do ("Sobrepeso").
 QString CapitalisedClass(QString text);
 
+// A visit's height as the growth table shows it: "128 de pie", "74 acostado", or the number alone
+// when the position was not given; empty without a height.
+QString HeightText(const TVisitSummary& visit);
+
 // A patient's progress as BMI-for-age: when the birth date is known and the latest visit falls
 // before 229 months. Nothing otherwise (the adult chart applies). Numbers in `locale`'s way.
 std::optional<TChildGrowth> ChildGrowth(const TPatient& patient, const QList<TVisitSummary>& visits,

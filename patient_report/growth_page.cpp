@@ -19,20 +19,20 @@ void AddPatientProgressPage(TPatientReport& AReport, const TPatientRegister& ARe
         visits.removeIf([&AUpTo](const TVisitSummary& visit) { return visit.Moment > *AUpTo; });
     if (const std::optional<TPatient> patient = ARegister.Patient(APatientId)) {
         if (std::optional<TChildGrowth> growth = ChildGrowth(*patient, visits, QLocale::system())) {
-            AddGrowthPage(AReport, std::move(*growth));
+            AddGrowthPage(AReport, std::move(*growth), WeightChangeText(visits));
             return;
         }
     }
-    AddProgressPage(AReport, ProgressPoints(visits));
+    AddProgressPage(AReport, ProgressPoints(visits), WeightChangeText(visits));
 }
 
-void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth)
+void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth, const QString& AChange)
 {
     if (AGrowth.Visits.size() < 2)
         return;
     auto* chart = new TPRGrowthChart(AReport.Sheet().PRLayoutPanel1);
     chart->setObjectName(u"PRGrowthChart"_s);
-    AddEvolutionPage(AReport, chart);
+    AddEvolutionPage(AReport, chart, AChange);
     chart->SetChartHeight(std::min(360, chart->height() * 2 / 3));
     chart->SetTitle(AGrowth.Title);
     chart->SetGrowth(std::move(AGrowth.Curves), std::move(AGrowth.Visits));

@@ -18,4 +18,4 @@ void AddPatientProgressPage(TPatientReport& AReport, const TPatientRegister& ARe
                             std::optional<QDateTime> AUpTo = std::nullopt);
 
 // The page "Evolución" with a child's growth chart and its table; nothing for fewer than two visits.
-void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth);
+void AddGrowthPage(TPatientReport& AReport, TChildGrowth AGrowth, const QString& AChange = {});

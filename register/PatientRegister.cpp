@@ -451,7 +451,7 @@ qint64 TPatientRegister::AddPatientWithVisit(TPatient& patient, TVisit& visit, T
 QList<TVisitSummary> TPatientRegister::Visits(qint64 patientId) const
 {
     QSqlQuery query = PrepareStatement(*FEngine,
-                                       QStringLiteral("SELECT id, moment, weight, bmi, bmi_class_text, daily_energy, waist"
+                                       QStringLiteral("SELECT id, moment, weight, bmi, bmi_class_text, daily_energy, waist, height, measured_position"
                                                       " FROM visits WHERE patient_id = ? ORDER BY moment, id"),
                                        ReadAction);
     query.addBindValue(patientId);
@@ -461,7 +461,8 @@ QList<TVisitSummary> TPatientRegister::Visits(qint64 patientId) const
         visits.append(TVisitSummary{query.value(0).toLongLong(), MomentFromStored(query.value(1).toString()),
                                     query.value(2).toDouble(), query.value(3).toDouble(), query.value(4).toString(),
                                     query.value(5).toDouble(),
-                                    query.value(6).isNull() ? std::nullopt : std::optional(query.value(6).toDouble())});
+                                    query.value(6).isNull() ? std::nullopt : std::optional(query.value(6).toDouble()),
+                                    query.value(7).toInt(), query.value(8).toInt()});
     return visits;
 }
 

@@ -91,4 +91,6 @@ struct TVisitSummary {
     QString BmiClassText;
     double Thermogenesis = 0;           // the visit's daily energy
     std::optional<double> Waist;        // cm
+    int Height = 0;                     // cm
+    int MeasuredPosition = 0;           // as TVisit's: 0 not given, 1 lying, 2 standing
 };

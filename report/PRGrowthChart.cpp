@@ -239,8 +239,9 @@ int LayoutTable(TBuilder& b, const std::vector<TGrowthVisit>& visits, const QLoc
         bool AlignRight;
     };
     static constexpr TColumn columns[] = {
-        {"Fecha", 0.0f, 0.16f, false},  {"Edad", 0.17f, 0.40f, false}, {"Peso (kg)", 0.41f, 0.53f, true},
-        {"IMC", 0.54f, 0.62f, true},    {"z", 0.63f, 0.71f, true},     {"Clasificación", 0.74f, 1.0f, false},
+        {"Fecha", 0.0f, 0.13f, false},     {"Edad", 0.14f, 0.33f, false}, {"Talla (cm)", 0.34f, 0.49f, false},
+        {"Peso (kg)", 0.50f, 0.60f, true}, {"IMC", 0.61f, 0.68f, true},   {"z", 0.69f, 0.75f, true},
+        {"Clasificación", 0.77f, 1.0f, false},
     };
     const float rowsTop = top + 14;
     const int room = static_cast<int>(std::floor((bottom - rowsTop) / kRowPitch));
@@ -267,10 +268,11 @@ int LayoutTable(TBuilder& b, const std::vector<TGrowthVisit>& visits, const QLoc
         const float baseline = rowTop + 10;
         cell(SpanishDate(visit.Moment.date()), columns[0], baseline, false);
         cell(visit.AgeText, columns[1], baseline, false);
-        cell(Number(locale, visit.Weight, 2), columns[2], baseline, false);
-        cell(Number(locale, visit.Bmi, 2), columns[3], baseline, false);
-        cell(visit.ZText, columns[4], baseline, false);
-        cell(visit.Category, columns[5], baseline, false);
+        cell(visit.HeightText, columns[2], baseline, false);
+        cell(Number(locale, visit.Weight, 2), columns[3], baseline, false);
+        cell(Number(locale, visit.Bmi, 2), columns[4], baseline, false);
+        cell(visit.ZText, columns[5], baseline, false);
+        cell(visit.Category, columns[6], baseline, false);
     }
     if (!allFit)
         b.Text(u"Se muestran las %1 visitas más recientes de %2."_s.arg(listed).arg(visits.size()), 0,

@@ -25,6 +25,7 @@ struct TGrowthVisit {
     double Weight = 0;   // kg
     double Bmi = 0;
     QString AgeText;     // "8 años y 3 meses"
+    QString HeightText;  // "128 de pie", "74 acostado", "128" when the position was not given
     QString ZText;       // "1,17", empty when none
     QString Category;    // the BMI-for-age class, or why there is none
 };

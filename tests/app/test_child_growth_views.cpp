@@ -36,6 +36,7 @@ protected:
             visit.Female = false;
             visit.Age = 7;
             visit.Height = m.Height;
+            visit.MeasuredPosition = m.Date.month() == 7 ? 2 : 0;
             visit.Bmi = m.Weight / (m.Height * m.Height / 1e4);
             Register().AddVisit(visit);
         }
@@ -109,7 +110,9 @@ TEST_F(ChildGrowthViews, TheChildsReportEndsWithBmiForAgeAndItsTable)
     for (const QString& text :
          {u"Evolución"_s, u"IMC para la edad (OMS 2007)"_s, u"Edad (años y meses)"_s, u"Mediana"_s, u"±2 DE"_s,
           u"Clasificación"_s, u"7 años y 9 meses"_s, u"8 años y 3 meses"_s, locale.toString(1.47, 'f', 2),
-          locale.toString(1.37, 'f', 2), u"Sobrepeso"_s, u"6/7/2026"_s})
+          locale.toString(1.37, 'f', 2), u"Sobrepeso"_s, u"6/7/2026"_s, u"Talla (cm)"_s, u"128"_s, u"131 de pie"_s,
+          u"Cambio de peso desde la primera visita (5/1/2026): +1"_s + locale.decimalPoint() + u"5 kg (+5"_s +
+              locale.decimalPoint() + u"0 %)"_s})
         EXPECT_NE(page.find(text.toStdString()), std::string::npos) << text.toStdString() << "\n" << page;
     // No adult band names on a child's page.
     EXPECT_EQ(page.find("Peso normal"), std::string::npos) << page;

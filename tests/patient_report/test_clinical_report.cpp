@@ -5,6 +5,7 @@
 #include "assessment_session.h"
 #include "clinical_document.h"
 #include "patient_report.h"
+#include "progress_page.h"
 #include "report_settings.h"
 
 #include "PReport.h"
@@ -273,6 +274,40 @@ TEST(ClinicalReadings, IndicesReadInPlainSpanish)
     EXPECT_TRUE(PalReading(1.75).endsWith(u"vida activa o moderadamente activa (FAO/OMS/ONU 2004)."_s));
     EXPECT_TRUE(PalReading(1.695).endsWith(u"vida activa o moderadamente activa (FAO/OMS/ONU 2004)."_s))
         << "1,695 shows as 1,70 and reads as such";
+}
+
+} // namespace
+
+namespace {
+
+// The change of weight under the chart of "Evolución": since the visit before the last and since
+// the first, in kg and % of the earlier weight, signed; one figure for two visits.
+TEST(WeightChange, SinceThePreviousAndTheFirstVisit)
+{
+    ASSERT_TRUE(kLocalePinned);
+    const auto visits = [](std::initializer_list<std::pair<QDate, double>> weights) {
+        QList<TVisitSummary> list;
+        for (const auto& [date, weight] : weights)
+            list.append(TVisitSummary{.Moment = QDateTime(date, QTime(9, 0)), .Weight = weight});
+        return list;
+    };
+    const struct {
+        QList<TVisitSummary> Visits;
+        const char16_t* Text;
+    } cases[] = {
+        {visits({{QDate(2026, 1, 5), 80}}), u""},
+        {visits({{QDate(2026, 1, 5), 80}, {QDate(2026, 2, 5), 78.5}}),
+         u"Cambio de peso desde la primera visita (5/1/2026): −1,5 kg (−1,9 %)"},
+        {visits({{QDate(2025, 12, 1), 71}, {QDate(2026, 1, 12), 69}, {QDate(2026, 2, 9), 68}}),
+         u"Cambio de peso desde la visita anterior (12/1/2026): −1,0 kg (−1,4 %) · desde la primera (1/12/2025): "
+         u"−3,0 kg (−4,2 %)"},
+        {visits({{QDate(2026, 1, 5), 30}, {QDate(2026, 7, 6), 31.5}}),
+         u"Cambio de peso desde la primera visita (5/1/2026): +1,5 kg (+5,0 %)"},
+        {visits({{QDate(2026, 1, 5), 60}, {QDate(2026, 2, 5), 60.04}}),
+         u"Cambio de peso desde la primera visita (5/1/2026): 0,0 kg (+0,1 %)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WeightChangeText(c.Visits), QString::fromUtf16(c.Text));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "child_energy.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -11,14 +12,12 @@ struct TSchofieldBand {
     double Constant;   // kcal
 };
 
-constexpr std::array<TSchofieldBand, 3> SchofieldBoys{{
-    {.FromYears = 0, .ToYears = 3, .PerKg = 59.512, .Constant = -30.4},
+constexpr std::array<TSchofieldBand, 2> SchofieldBoys{{
     {.FromYears = 3, .ToYears = 10, .PerKg = 22.706, .Constant = 504.3},
     {.FromYears = 10, .ToYears = 18, .PerKg = 17.686, .Constant = 658.2},
 }};
 
-constexpr std::array<TSchofieldBand, 3> SchofieldGirls{{
-    {.FromYears = 0, .ToYears = 3, .PerKg = 58.317, .Constant = -31.1},
+constexpr std::array<TSchofieldBand, 2> SchofieldGirls{{
     {.FromYears = 3, .ToYears = 10, .PerKg = 20.315, .Constant = 485.9},
     {.FromYears = 10, .ToYears = 18, .PerKg = 13.384, .Constant = 692.6},
 }};
@@ -36,7 +35,32 @@ constexpr TIomEquation IomBoys{
 constexpr TIomEquation IomGirls{
     .Constant = 135.3, .PerYear = -30.8, .PerKg = 10.0, .PerMetre = 934, .PhysicalActivity = {1.00, 1.16, 1.31, 1.56}};
 
+// IOM 2005, table 5-16: the energy deposited in growth by completed months of age.
+struct TInfantGrowth {
+    int ToMonth;      // last completed month of the band
+    double Kcal;
+};
+constexpr std::array<TInfantGrowth, 4> InfantGrowth{{{3, 175}, {6, 56}, {12, 22}, {35, 20}}};
+
+constexpr double kDaysPerMonth = 30.4375;
+
 }  // namespace
+
+int CompletedMonths(int ageDays)
+{
+    return static_cast<int>(std::floor(ageDays / kDaysPerMonth));
+}
+
+std::optional<double> Iom2005InfantEer(int ageMonths, double weightKg)
+{
+    if (ageMonths < 0)
+        return std::nullopt;
+    for (const TInfantGrowth& band : InfantGrowth) {
+        if (ageMonths <= band.ToMonth)
+            return 89 * weightKg - 100 + band.Kcal;
+    }
+    return std::nullopt;
+}
 
 std::optional<double> SchofieldChildBmr(bool female, double ageYears, double weightKg)
 {

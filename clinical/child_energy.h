@@ -4,11 +4,20 @@
 
 #include <optional>
 
-// FAO/WHO/UNU (1985), Schofield's children's bands: basal metabolic rate in kcal per day.
-// Boys: under 3 59.512 W - 30.4; 3 to 10 22.706 W + 504.3; 10 to 18 17.686 W + 658.2.
-// Girls: 58.317 W - 31.1; 20.315 W + 485.9; 13.384 W + 692.6. W in kg, age in years (a band
-// holds its lower end). Nothing from 18 years on, where the adult bands apply.
+// Schofield WN (1985), children's bands: basal metabolic rate in kcal per day.
+// Boys: 3 to 10 22.706 W + 504.3; 10 to 18 17.686 W + 658.2.
+// Girls: 20.315 W + 485.9; 13.384 W + 692.6. W in kg, age in years (a band holds its lower end).
+// Nothing under 3 years, where resting energy times a PAL would leave out the energy of growth
+// (IOM 2005's EER for 0 to 35 months serves them), nor from 18 on, where the adult bands apply.
 std::optional<double> SchofieldChildBmr(bool female, double ageYears, double weightKg);
+
+// Institute of Medicine (2005), estimated energy requirement of 0 to 35 months, the same for both
+// sexes and with no activity term: 89 W - 100 plus the energy deposited in growth, 175 kcal at 0-3
+// completed months, 56 at 4-6, 22 at 7-12 and 20 at 13-35. W in kg. Nothing from 36 months on.
+std::optional<double> Iom2005InfantEer(int ageMonths, double weightKg);
+
+// Completed months of an age in days (a month of 30.4375 days, as the growth references count).
+int CompletedMonths(int ageDays);
 
 // Institute of Medicine (2005), estimated energy requirement of 3 up to 19 years: total energy in
 // kcal per day, physical activity included through PA, growth through +20 kcal (3-8 years) or

@@ -54,11 +54,14 @@ constexpr auto kBands = std::to_array<TEquationBand>({
 
     // The children's equations keep their coefficients beside their formulas (child_energy.cpp);
     // these rows give only their ages. Schofield's children's bands end where the adult ones
-    // begin; IOM 2005's EER covers 3 up to 19 years.
-    {emSchofieldChild, kMan, {0, 18}, {}},
-    {emSchofieldChild, kWoman, {0, 18}, {}},
+    // begin and start at 3 years: under 3, resting energy times a PAL leaves out growth, and
+    // IOM 2005's EER for 0 to 35 months serves. Its EER for older children covers 3 up to 19.
+    {emSchofieldChild, kMan, {3, 18}, {}},
+    {emSchofieldChild, kWoman, {3, 18}, {}},
     {emIom2005, kMan, {3, 19}, {}},
     {emIom2005, kWoman, {3, 19}, {}},
+    {emIom2005Infant, kMan, {0, 3}, {}},
+    {emIom2005Infant, kWoman, {0, 3}, {}},
 });
 
 constexpr auto kMethods = std::to_array<TEnergyMethodInfo>({
@@ -77,11 +80,14 @@ constexpr auto kMethods = std::to_array<TEnergyMethodInfo>({
      eiWeight | eiBodyFat, LeanMassFormula, false},
     {emCunningham, "cunningham", "Cunningham", "Am J Clin Nutr 1980;33:2372-4", eiWeight | eiBodyFat,
      LeanMassFormula, false},
-    {emSchofieldChild, "fao_schofield_ninos", "FAO/OMS/ONU (Schofield, niños)",
-     "FAO/OMS/ONU, Energy and Protein Requirements, 1985; Hum Nutr Clin Nutr 1985;39 Suppl 1:5-41", eiWeight,
-     SchofieldChildFormula, false},
-    {emIom2005, "iom_2005_eer", "IOM 2005 (EER, niños)",
+    // The code keeps the name these coefficients were first released under; they are Schofield's
+    // own (FAO/WHO/UNU 1985's children's table differs).
+    {emSchofieldChild, "fao_schofield_ninos", "Schofield (1985)", "Hum Nutr Clin Nutr 1985;39 Suppl 1:5-41",
+     eiWeight, SchofieldChildFormula, false},
+    {emIom2005, "iom_2005_eer", "IOM 2005 (EER, 3 a 18 años)",
      "Institute of Medicine, Dietary Reference Intakes for Energy, 2005", eiWeight | eiHeight, Iom2005Formula, true},
+    {emIom2005Infant, "iom_2005_eer_0_35_meses", "IOM 2005 (EER, 0 a 35 meses)",
+     "Institute of Medicine, Dietary Reference Intakes for Energy, 2005", eiWeight, Iom2005InfantFormula, true},
 });
 
 std::string Years(double age)
@@ -90,7 +96,33 @@ std::string Years(double age)
     return std::to_string(static_cast<long long>(std::floor(age)));
 }
 
+int MonthsOf(const TBodyData& body)
+{
+    return body.AgeDays ? CompletedMonths(*body.AgeDays) : static_cast<int>(std::floor(body.Age * 12));
+}
+
+// The age as the refusal writes it: months under 3 years where the days are known.
+std::string AgeText(const TBodyData& body)
+{
+    if (body.Age < 3 && body.AgeDays) {
+        const int months = MonthsOf(body);
+        return std::to_string(months) + (months == 1 ? " mes" : " meses");
+    }
+    return Years(body.Age) + " años";
+}
+
 }  // namespace
+
+std::optional<TEnergyMethod> ChildMethodForAge(double ageYears)
+{
+    if (ageYears < 0)
+        return std::nullopt;
+    for (const TEnergyMethod method : {emIom2005Infant, emIom2005}) {
+        if (FindBand(method, false, ageYears))
+            return method;
+    }
+    return std::nullopt;
+}
 
 std::span<const TEnergyMethodInfo> EnergyMethods()
 {
@@ -149,8 +181,10 @@ std::string EquationRefusal(TEnergyMethod method, const TBodyData& body)
         const std::string ages = to == kNoUpperAge ? "desde los " + Years(from) + " años"
                                  : from == 0       ? "para menores de " + Years(to) + " años"
                                                    : "desde los " + Years(from) + " años y antes de los " + Years(to);
-        return name + ": la ecuación vale " + ages + ", y la edad es " + Years(body.Age) +
-               " años. Elija otro método.";
+        const std::optional<TEnergyMethod> fits = ChildMethodForAge(body.Age);
+        const std::string advice = fits ? "Para esta edad elija " + std::string(MethodInfo(*fits).Name) + "."
+                                        : "Elija otro método.";
+        return name + ": la ecuación vale " + ages + ", y la edad es " + AgeText(body) + ". " + advice;
     }
     if ((info.Inputs & eiBodyFat) && !body.BodyFat)
         return name + ": falta el porcentaje de grasa corporal medido (por ejemplo por bioimpedancia). "
@@ -192,4 +226,9 @@ double Iom2005Formula(const TEquationCoefficients&, const TBodyData& body)
 {
     return Iom2005Eer(body.Female, static_cast<int>(std::floor(body.Age)), body.Weight, body.Height, body.Activity)
         .value_or(0);
+}
+
+double Iom2005InfantFormula(const TEquationCoefficients&, const TBodyData& body)
+{
+    return Iom2005InfantEer(MonthsOf(body), body.Weight).value_or(0);
 }

@@ -19,8 +19,9 @@ enum TEnergyMethod {
     emHenry,
     emKatchMcArdle,
     emCunningham,
-    emSchofieldChild,  // FAO/OMS/ONU, Schofield's children's bands (under 18 years)
+    emSchofieldChild,  // Schofield (1985), children's bands, 3 up to 18 years
     emIom2005,         // IOM 2005 estimated energy requirement, 3 up to 19 years
+    emIom2005Infant,   // IOM 2005 estimated energy requirement, 0 to 35 months
 };
 
 // Ages in years, half-open: From <= age < To. "60 and over" has an infinite To.
@@ -37,6 +38,7 @@ inline constexpr double kNoUpperAge = std::numeric_limits<double>::infinity();
 struct TBodyData {
     bool Female = true;
     double Age = 0;                   // years
+    std::optional<int> AgeDays;       // a child's age in days, where the birth date gives it
     double Weight = 0;                // kg
     double Height = 0;                // cm
     std::optional<double> BodyFat;    // measured percentage of body weight
@@ -96,8 +98,13 @@ std::span<const TEquationBand> EquationBands();
 // for the program's own method, which has no bands).
 const TEquationBand* FindBand(TEnergyMethod method, bool female, double age);
 
+// The children's method made for this age: IOM 2005's EER for 0 to 35 months under 3 years, its
+// EER for 3 to 18 up to 19 years; none for an adult.
+std::optional<TEnergyMethod> ChildMethodForAge(double ageYears);
+
 // Why the equation cannot be used for this person, in the user's words, or empty when it can:
-// an age outside its bands (naming the ages it is valid for) or a missing body-fat figure.
+// an age outside its bands (naming the ages it is valid for, and for a child the method that fits
+// the age) or a missing body-fat figure.
 std::string EquationRefusal(TEnergyMethod method, const TBodyData& body);
 
 // kcal per day from the method's formula for a person the equation accepts (EquationRefusal
@@ -114,3 +121,5 @@ double LeanMassFormula(const TEquationCoefficients& c, const TBodyData& body);
 // The children's equations of child_energy.h; their bands carry only the ages.
 double SchofieldChildFormula(const TEquationCoefficients& c, const TBodyData& body);
 double Iom2005Formula(const TEquationCoefficients& c, const TBodyData& body);
+// Completed months from AgeDays, or from the whole years where the birth date is not known.
+double Iom2005InfantFormula(const TEquationCoefficients& c, const TBodyData& body);

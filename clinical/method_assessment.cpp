@@ -136,9 +136,12 @@ TMethodField CheckMethodChoice(const TMethodChoice& choice)
 
 namespace {
 
-TBodyData BodyOf(const TAssessmentInput& input, const TMethodChoice& choice)
+TBodyData BodyOf(const TAssessmentInput& input, const TMethodChoice& choice,
+                 const std::optional<TChildMeasure>& child)
 {
     TBodyData body;
+    if (child)
+        body.AgeDays = child->AgeDays;
     body.Female = input.Female;
     body.Age = input.Age;
     body.Weight = input.Weight;
@@ -172,11 +175,14 @@ TChildFigures ChildFiguresOf(const TAssessmentInput& input, const TChildMeasure&
 std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& choice,
                           const std::optional<TChildMeasure>& child)
 {
-    if (child && choice.Method == emDesign)
+    if (child && choice.Method == emDesign) {
+        const std::optional<TEnergyMethod> fits = ChildMethodForAge(input.Age);
         return std::string(MethodInfo(emDesign).Name) +
-               ": el peso ideal y la cadena calórica del programa son para adultos, desde los 19 años; con el IMC "
-               "para la edad elija FAO/OMS/ONU (Schofield, niños) o IOM 2005.";
-    return EquationRefusal(choice.Method, BodyOf(input, choice));
+               ": el peso ideal y la cadena calórica del programa son para adultos, desde los 19 años; para esta "
+               "edad elija " +
+               (fits ? std::string(MethodInfo(*fits).Name) : std::string("una ecuación de adultos")) + ".";
+    }
+    return EquationRefusal(choice.Method, BodyOf(input, choice, child));
 }
 
 TEnergyMethod FallbackMethod(const TAssessmentInput& input, const std::optional<TChildMeasure>& child)
@@ -184,7 +190,7 @@ TEnergyMethod FallbackMethod(const TAssessmentInput& input, const std::optional<
     if (!child)
         return emDesign;
     TMethodChoice choice;
-    for (const TEnergyMethod method : {emIom2005, emSchofieldChild, emSchofield}) {
+    for (const TEnergyMethod method : {emIom2005Infant, emIom2005, emSchofield}) {
         choice.Method = method;
         if (MethodRefusal(input, choice, child).empty())
             return method;
@@ -220,7 +226,7 @@ TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSp
         a.TotalEnergy = a.Design.Energy.Thermogenesis;
         floor = a.Design.Energy.BasalValue;
     } else {
-        const TBodyData body = BodyOf(input, choice);
+        const TBodyData body = BodyOf(input, choice, child);
         a.Pal = body.Pal;
         const double energy = EquationEnergy(choice.Method, body);
         if (info.GivesTotal) {
@@ -231,6 +237,9 @@ TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSp
                 TBodyData sedentary = body;
                 sedentary.Activity = 0;
                 floor = EquationEnergy(choice.Method, sedentary);
+            } else {
+                // No goal takes energy from an infant's growth.
+                floor = energy;
             }
         } else {
             a.HasRestingEnergy = true;

@@ -99,8 +99,8 @@ std::string MethodRefusal(const TAssessmentInput& input, const TMethodChoice& ch
                           const std::optional<TChildMeasure>& child = std::nullopt);
 
 // The method taken when the one on screen was not chosen for this patient and refuses them: for a
-// child IOM 2005 from 3 years, Schofield's children's bands under 3, an adult equation at 19 (the
-// last month of BMI-for-age); for an adult the program's own.
+// child IOM 2005's EER for 0 to 35 months under 3 years, its EER for 3 to 18 from 3, an adult
+// equation at 19 (the last month of BMI-for-age); for an adult the program's own.
 TEnergyMethod FallbackMethod(const TAssessmentInput& input, const std::optional<TChildMeasure>& child);
 
 // The whole assessment of inputs that pass CheckInputs, CheckMacroSplit and CheckMethodChoice and

@@ -92,10 +92,10 @@ TEST_F(ChildAssessment, AnEightYearOldBoyGetsBmiForAgeHealthyWeightsAndAChildsEn
     // An adult equation or the program's own, picked for him, is refused with its ages.
     const std::pair<TEnergyMethod, QString> refused[] = {
         {emMifflinStJeor,
-         u"Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 8 años. Elija otro método."_s},
+         u"Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 8 años. Para esta edad elija IOM "
+         u"2005 (EER, 3 a 18 años)."_s},
         {emDesign, u"Factorial sobre peso ideal (programa): el peso ideal y la cadena calórica del programa son para "
-                   u"adultos, desde los 19 años; con el IMC para la edad elija FAO/OMS/ONU (Schofield, niños) o IOM "
-                   u"2005."_s},
+                   u"adultos, desde los 19 años; para esta edad elija IOM 2005 (EER, 3 a 18 años)."_s},
     };
     for (const auto& [method, message] : refused) {
         ChooseMethod(method);
@@ -173,10 +173,26 @@ TEST_F(ChildAssessment, AnInfantIsAcceptedAndMeasuredLyingOrStanding)
     }
     EXPECT_EQ(Text("Label31"), Local(u"16.35 (z 0.01; percentil 50.3) normal"_s));
     EXPECT_EQ(Text("ChildReferenceLabel"), u"OMS 2006, 2 meses"_s);
-    // Under 3 years Schofield's first band: 58.317 x 5.5 - 31.1 = 289.64 kcal at rest.
-    EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emSchofieldChild);
-    EXPECT_EQ(Text("RestingEnergyLabel"), u"290 kcal/día"_s);
+    // Under 3 years IOM 2005's EER for 0 to 35 months, 2 completed months: 89 x 5.5 - 100 + 175
+    // = 564.5 kcal, with no resting energy and no PAL.
+    EXPECT_EQ(Combo("MethodCombo")->currentIndex(), emIom2005Infant);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"565 kcal/día"_s);
+    EXPECT_TRUE(Text("RestingEnergyLabel").isEmpty());
+    EXPECT_FALSE(In("PalEdit")->isEnabled());
     EXPECT_EQ(AdultFigures(), kNoAdultFigures);
+
+    // Schofield's children's equations start at 3 years: picked for her, the window says so and
+    // names the method for her age.
+    ChooseMethod(emSchofieldChild);
+    Messages.clear();
+    Click("Button1");
+    EXPECT_EQ(Messages, std::vector<QString>{u"Schofield (1985): la ecuación vale desde los 3 años y antes de los 18, "
+                                             u"y la edad es 2 meses. Para esta edad elija IOM 2005 (EER, 0 a 35 "
+                                             u"meses)."_s});
+    EXPECT_FALSE(Form->ResultsCurrent());
+    ChooseMethod(emIom2005Infant);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent());
 
     Combo("PositionCombo")->setCurrentIndex(1);
     emit Combo("PositionCombo")->activated(1);
@@ -231,8 +247,9 @@ TEST_F(ChildAssessment, AnEighteenYearOldGetsAdultEnergyBandsAndBmiForAge)
     // Schofield's children's bands end at 18.
     ChooseMethod(emSchofieldChild);
     Click("Button1");
-    EXPECT_EQ(Messages, std::vector<QString>{u"FAO/OMS/ONU (Schofield, niños): la ecuación vale para menores de 18 "
-                                             u"años, y la edad es 18 años. Elija otro método."_s});
+    EXPECT_EQ(Messages, std::vector<QString>{u"Schofield (1985): la ecuación vale desde los 3 años y antes de los 18, "
+                                             u"y la edad es 18 años. Para esta edad elija IOM 2005 (EER, 3 a 18 "
+                                             u"años)."_s});
 
     // 6,970 days (born 08/02/2007) is the last day of the reference; 6,971 days is an adult.
     for (const auto& [birth, bmi] : {std::pair{u"08/02/2007"_s, u"IMC para la edad (OMS):"_s},
@@ -347,7 +364,7 @@ TEST_F(ChildAssessment, AChildsReportPrintsBmiForAgeInEitherSpelling)
         const std::string text = RunTool("pdftotext -layout '" + file + "' -").Output;
         for (const std::string& line :
              {corrected, std::string("Referencia: OMS 2007"), std::string("8 años y 3 meses"),
-              std::string("Peso saludable para la talla y la edad:"), std::string("IOM 2005 (EER, niños)")})
+              std::string("Peso saludable para la talla y la edad:"), std::string("IOM 2005 (EER, 3 a 18 años)")})
             EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
         for (const std::string& word : c.Absent)
             EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
+// Schofield's bands start at 3 years: under 3 resting energy times a PAL would leave out growth.
 TEST(ChildEnergyTest, SchofieldChildrensBandsHoldTheirLowerEnd)
 {
     struct Case {
@@ -14,13 +17,10 @@ TEST(ChildEnergyTest, SchofieldChildrensBandsHoldTheirLowerEnd)
         double expected;
     };
     const Case cases[] = {
-        {false, 0, 3.5, 59.512 * 3.5 - 30.4},    // 177.892
-        {false, 2.99, 12, 683.744},              // 59.512 * 12 - 30.4
         {false, 3, 14, 822.184},                 // 22.706 * 14 + 504.3
         {false, 8, 30, 1185.48},                 // 22.706 * 30 + 504.3
         {false, 10, 32, 1224.152},               // 17.686 * 32 + 658.2
         {false, 17.99, 60, 1719.36},             // 17.686 * 60 + 658.2
-        {true, 1, 9, 493.753},                   // 58.317 * 9 - 31.1
         {true, 9.5, 28, 1054.72},                // 20.315 * 28 + 485.9
         {true, 15, 50, 1361.8},                  // 13.384 * 50 + 692.6
     };
@@ -31,6 +31,43 @@ TEST(ChildEnergyTest, SchofieldChildrensBandsHoldTheirLowerEnd)
     }
     EXPECT_FALSE(SchofieldChildBmr(false, 18, 70));
     EXPECT_FALSE(SchofieldChildBmr(true, -0.1, 3));
+    EXPECT_FALSE(SchofieldChildBmr(false, 0, 3.5));
+    EXPECT_FALSE(SchofieldChildBmr(true, 2.99, 12));
+}
+
+// IOM 2005, 0 to 35 months: 89 W - 100 plus growth by completed months, at each band's edges.
+TEST(ChildEnergyTest, Iom2005InfantRequirementByCompletedMonths)
+{
+    const struct {
+        int months;
+        double weight;
+        double expected;
+    } cases[] = {
+        {0, 3.5, 386.5},    // the newborn boy: 311.5 - 100 + 175
+        {3, 6, 609},        // 534 - 100 + 175
+        {4, 6, 490},        // 534 - 100 + 56
+        {6, 7.5, 623.5},    // 667.5 - 100 + 56
+        {7, 8, 634},        // 712 - 100 + 22
+        {12, 8.9, 714.1},   // the 12-month girl: 792.1 - 100 + 22
+        {13, 9.5, 765.5},   // 845.5 - 100 + 20
+        {35, 14, 1166},     // 1246 - 100 + 20
+    };
+    for (const auto& c : cases) {
+        const auto eer = Iom2005InfantEer(c.months, c.weight);
+        ASSERT_TRUE(eer) << c.months;
+        EXPECT_NEAR(*eer, c.expected, 1e-9) << c.months;
+    }
+    EXPECT_FALSE(Iom2005InfantEer(36, 14));
+    EXPECT_FALSE(Iom2005InfantEer(-1, 3));
+}
+
+// A month of 30.4375 days: 121.75 days are 4 months, 365.25 are 12, 1,065.3125 are 35.
+TEST(ChildEnergyTest, CompletedMonthsOfDays)
+{
+    const std::pair<int, int> cases[] = {{0, 0},     {30, 0},    {31, 1},     {121, 3},
+                                         {122, 4},   {365, 11},  {366, 12},   {1065, 34}, {1066, 35}};
+    for (const auto& [days, months] : cases)
+        EXPECT_EQ(CompletedMonths(days), months) << days;
 }
 
 TEST(ChildEnergyTest, Iom2005EstimatedRequirementByActivityPosition)

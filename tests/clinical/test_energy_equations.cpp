@@ -111,7 +111,8 @@ TEST(EnergyEquations, RefusalsNameTheAgesOrWhatIsMissing)
     child.Weight = 40;
     child.Height = 150;
     EXPECT_EQ(EquationRefusal(emMifflinStJeor, child),
-              "Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 12 años. Elija otro método.");
+              "Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 12 años. Para esta edad elija "
+              "IOM 2005 (EER, 3 a 18 años).");
     EXPECT_EQ(EquationRefusal(emDesign, child), "");
 
     TBodyData adult = child;
@@ -132,8 +133,8 @@ TEST(EnergyEquations, MethodsAreListedInOrderWithStableCodes)
     const char* names[] = {"Factorial sobre peso ideal (programa)", "Mifflin-St Jeor (1990)",
                            "Harris-Benedict (Roza-Shizgal 1984)",   "FAO/OMS/ONU (Schofield)",
                            "Henry (Oxford 2005)",                  "Katch-McArdle",
-                           "Cunningham",                           "FAO/OMS/ONU (Schofield, niños)",
-                           "IOM 2005 (EER, niños)"};
+                           "Cunningham",                           "Schofield (1985)",
+                           "IOM 2005 (EER, 3 a 18 años)",          "IOM 2005 (EER, 0 a 35 meses)"};
     ASSERT_EQ(EnergyMethods().size(), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i) {
         const TEnergyMethodInfo& info = EnergyMethods()[i];
@@ -159,22 +160,83 @@ TEST(EnergyEquations, TheChildrensEquationsAndTheirAges)
     boy.Activity = 1;
     EXPECT_EQ(MethodFromCode("fao_schofield_ninos"), emSchofieldChild);
     EXPECT_EQ(MethodFromCode("iom_2005_eer"), emIom2005);
+    EXPECT_EQ(MethodFromCode("iom_2005_eer_0_35_meses"), emIom2005Infant);
     EXPECT_NEAR(EquationEnergy(emSchofieldChild, boy), 22.706 * 30 + 504.3, 1e-9);
     // 88.5 - 61.9 x 8 + 1.13 (26.7 x 30 + 903 x 1.28) + 20 = 1824.5292.
     EXPECT_NEAR(EquationEnergy(emIom2005, boy), 1824.5292, 1e-9);
     EXPECT_TRUE(MethodInfo(emIom2005).GivesTotal);
     EXPECT_FALSE(MethodInfo(emSchofieldChild).GivesTotal);
 
-    boy.Age = 18;
-    EXPECT_EQ(EquationRefusal(emSchofieldChild, boy),
-              "FAO/OMS/ONU (Schofield, niños): la ecuación vale para menores de 18 años, y la edad es 18 años. "
-              "Elija otro método.");
-    EXPECT_EQ(EquationRefusal(emIom2005, boy), "");
-    boy.Age = 19;
-    EXPECT_EQ(EquationRefusal(emIom2005, boy),
-              "IOM 2005 (EER, niños): la ecuación vale desde los 3 años y antes de los 19, y la edad es 19 años. "
-              "Elija otro método.");
-    boy.Age = 2;
-    EXPECT_NE(EquationRefusal(emIom2005, boy), "");
-    EXPECT_EQ(EquationRefusal(emSchofieldChild, boy), "");
+    EXPECT_TRUE(MethodInfo(emIom2005Infant).GivesTotal);
+    EXPECT_EQ(MethodInfo(emIom2005Infant).Inputs, unsigned{eiWeight});
+
+    // A refusal names the ages, and for a child the method made for the age.
+    const struct {
+        TEnergyMethod method;
+        double years;
+        std::optional<int> days;
+        std::string refusal;
+    } cases[] = {
+        {emSchofieldChild, 18, std::nullopt,
+         "Schofield (1985): la ecuación vale desde los 3 años y antes de los 18, y la edad es 18 años. "
+         "Para esta edad elija IOM 2005 (EER, 3 a 18 años)."},
+        {emIom2005, 18, std::nullopt, ""},
+        {emIom2005, 19, std::nullopt,
+         "IOM 2005 (EER, 3 a 18 años): la ecuación vale desde los 3 años y antes de los 19, y la edad es 19 "
+         "años. Elija otro método."},
+        {emSchofieldChild, 2, 800,
+         "Schofield (1985): la ecuación vale desde los 3 años y antes de los 18, y la edad es 26 meses. "
+         "Para esta edad elija IOM 2005 (EER, 0 a 35 meses)."},
+        {emIom2005, 0, 31,
+         "IOM 2005 (EER, 3 a 18 años): la ecuación vale desde los 3 años y antes de los 19, y la edad es 1 mes. "
+         "Para esta edad elija IOM 2005 (EER, 0 a 35 meses)."},
+        {emMifflinStJeor, 8, 2950,
+         "Mifflin-St Jeor (1990): la ecuación vale desde los 18 años, y la edad es 8 años. Para esta edad elija "
+         "IOM 2005 (EER, 3 a 18 años)."},
+        {emIom2005Infant, 3, 1096,
+         "IOM 2005 (EER, 0 a 35 meses): la ecuación vale para menores de 3 años, y la edad es 3 años. Para esta "
+         "edad elija IOM 2005 (EER, 3 a 18 años)."},
+        {emIom2005Infant, 2, 1066, ""},
+        {emSchofieldChild, 3, 1096, ""},
+    };
+    for (const auto& c : cases) {
+        boy.Age = c.years;
+        boy.AgeDays = c.days;
+        EXPECT_EQ(EquationRefusal(c.method, boy), c.refusal) << c.method << " " << c.years;
+    }
+}
+
+// The faults of the infants' energy: resting energy times an adult PAL gave a newborn boy of
+// 3.5 kg 249 kcal/día and a 12-month girl of 8.9 kg at PAL 2.00 976. IOM 2005's EER for 0 to 35
+// months: 89 x 3.5 - 100 + 175 = 386.5; 89 x 8.9 - 100 + 22 = 714.1 (12 completed months,
+// 366 days). No PAL: the same figure at any activity.
+TEST(EnergyEquations, InfantsGetIom2005EerForZeroTo35Months)
+{
+    TBodyData newborn;
+    newborn.Female = false;
+    newborn.Age = 0;
+    newborn.AgeDays = 0;
+    newborn.Weight = 3.5;
+    newborn.Height = 50;
+    EXPECT_EQ(EquationRefusal(emIom2005Infant, newborn), "");
+    EXPECT_NEAR(EquationEnergy(emIom2005Infant, newborn), 386.5, 1e-9);
+
+    TBodyData girl;
+    girl.Female = true;
+    girl.Age = 1;
+    girl.AgeDays = 366;
+    girl.Weight = 8.9;
+    girl.Height = 74;
+    girl.Pal = 2.0;
+    girl.Activity = 3;
+    EXPECT_NEAR(EquationEnergy(emIom2005Infant, girl), 714.1, 1e-9);
+    // Without the birth date the whole year counts as 12 completed months.
+    girl.AgeDays.reset();
+    EXPECT_NEAR(EquationEnergy(emIom2005Infant, girl), 714.1, 1e-9);
+
+    EXPECT_EQ(ChildMethodForAge(0), emIom2005Infant);
+    EXPECT_EQ(ChildMethodForAge(2.99), emIom2005Infant);
+    EXPECT_EQ(ChildMethodForAge(3), emIom2005);
+    EXPECT_EQ(ChildMethodForAge(18.99), emIom2005);
+    EXPECT_EQ(ChildMethodForAge(19), std::nullopt);
 }

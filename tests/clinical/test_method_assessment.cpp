@@ -192,7 +192,8 @@ TEST(MethodAssessment, AMethodOutsideItsAgesOrWithoutTheFatIsRefused)
     TMethodChoice choice;
     choice.Method = emHenry;
     EXPECT_EQ(MethodRefusal(child, choice),
-              "Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. Elija otro método.");
+              "Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. Para esta edad elija IOM "
+              "2005 (EER, 3 a 18 años).");
     choice.Method = emDesign;
     EXPECT_EQ(MethodRefusal(child, choice), "");
     choice.Method = emCunningham;
@@ -246,16 +247,45 @@ TEST(MethodAssessment, AChildGetsBmiForAgeHealthyWeightsAndChildrensEquations)
     EXPECT_NEAR(AssessWithMethod(girl, {55, 15, 30}, choice, child).RestingEnergy, 1428.72, 1e-9);
 
     // The program's own method and the adult equations refuse her; the stand-in is IOM 2005, and
-    // Schofield's children's bands under 3 years (IOM 2005 begins at 3).
+    // IOM 2005's EER for 0 to 35 months under 3 years.
     choice.Method = emDesign;
     EXPECT_NE(MethodRefusal(girl, choice, child), "");
     EXPECT_EQ(MethodRefusal(girl, choice), "") << "an adult's program method stays";
     EXPECT_EQ(FallbackMethod(girl, child), emIom2005);
     TAssessmentInput toddler = girl;
     toddler.Age = 2;
-    EXPECT_EQ(FallbackMethod(toddler, TChildMeasure{800, TMeasuredPosition::Standing}), emSchofieldChild);
+    EXPECT_EQ(FallbackMethod(toddler, TChildMeasure{800, TMeasuredPosition::Standing}), emIom2005Infant);
     EXPECT_EQ(FallbackMethod(WorkedExampleWoman(), std::nullopt), emDesign);
     TAssessmentInput nineteen = girl;
     nineteen.Age = 19;
     EXPECT_EQ(FallbackMethod(nineteen, TChildMeasure{6950, TMeasuredPosition::Unknown}), emSchofield);
+}
+
+// The newborn boy of the infants' fault: 3.5 kg, 50 cm, 0 days. The program's method refuses him
+// and names the method for his age; IOM 2005's EER for 0 to 35 months gives 386.5 kcal/día
+// (89 x 3.5 - 100 + 175), with no PAL, and a goal takes nothing from it.
+TEST(MethodAssessment, ANewbornGetsTheInfantsEnergyRequirement)
+{
+    TAssessmentInput newborn = WorkedExampleWoman();
+    newborn.Female = false;
+    newborn.Age = 0;
+    newborn.Weight = 3.5;
+    newborn.Height = 50;
+    const TChildMeasure child{0, TMeasuredPosition::Lying};
+
+    TMethodChoice choice;
+    EXPECT_EQ(MethodRefusal(newborn, choice, child),
+              "Factorial sobre peso ideal (programa): el peso ideal y la cadena calórica del programa son para "
+              "adultos, desde los 19 años; para esta edad elija IOM 2005 (EER, 0 a 35 meses).");
+    EXPECT_EQ(FallbackMethod(newborn, child), emIom2005Infant);
+
+    choice.Method = emIom2005Infant;
+    choice.Goal = goPerder;
+    choice.Adjustment = -500;
+    const TMethodAssessment a = AssessWithMethod(newborn, {50, 10, 40}, choice, child);
+    EXPECT_TRUE(a.EnergyApplies);
+    EXPECT_FALSE(a.HasRestingEnergy);
+    EXPECT_FALSE(a.PhysicalActivity);
+    EXPECT_NEAR(a.TotalEnergy, 386.5, 1e-9);
+    EXPECT_NEAR(a.Goal.Energy, 386.5, 1e-9);
 }

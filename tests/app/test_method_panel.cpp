@@ -81,7 +81,7 @@ protected:
 TEST_F(MethodPanel, MifflinStJeorForTheWorkedExampleGivesItsRestingEnergyAndTheGramsFollowTheTotal)
 {
     auto* combo = Find<QComboBox>("MethodCombo");
-    ASSERT_EQ(combo->count(), 9);
+    ASSERT_EQ(combo->count(), 10);
     EXPECT_EQ(combo->itemText(0), u"Factorial sobre peso ideal (programa)"_s);
     EXPECT_EQ(combo->currentIndex(), 0);
     EnterWorkedExample(*Form);
@@ -182,7 +182,8 @@ TEST_F(MethodPanel, RefusalsNameTheFieldAndItsRangeOrWhatIsMissing)
          u"Katch-McArdle: falta el porcentaje de grasa corporal medido (por ejemplo por bioimpedancia). "
          u"Escríbalo en «Grasa corporal» o elija otro método."_s},
         {emHenry, "WaistEdit", "", "12",
-         u"Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. Elija otro método."_s},
+         u"Henry (Oxford 2005): la ecuación vale desde los 18 años, y la edad es 12 años. "
+         u"Para esta edad elija IOM 2005 (EER, 3 a 18 años)."_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Field);

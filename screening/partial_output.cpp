@@ -59,14 +59,18 @@ TPartialOutput::TPartialOutput(const fs::path& output)
 {
     // A file of that name is this process id's, so of a run long gone: replaced.
     ::unlink(FPath.c_str());
-    const int fd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::close(fd);
-    FCreated = true;
+    // The handlers come first: a signal between the file's creation and theirs would leave the
+    // file behind. One before the file exists removes nothing and the run dies as it would.
     PathToRemove = FPath.c_str();
     FCaughtInterrupt = Catch(SIGINT, PreviousInterrupt);
     FCaughtTerminate = Catch(SIGTERM, PreviousTerminate);
+    const int fd = ::open(FPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        PathToRemove = nullptr;
+        return;
+    }
+    ::close(fd);
+    FCreated = true;
 }
 
 TPartialOutput::~TPartialOutput()

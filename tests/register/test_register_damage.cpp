@@ -91,16 +91,21 @@ TEST(RegisterDamage, ADamagedRegisterIsRefusedNeverWrittenAndNamesTheLastBackup)
     struct Damage {
         const char* Name;
         std::function<void(QByteArray&)> Apply;
-        bool FoundByCheck;  // SQLite reads it as a database, and the check finds the damage
+        // Who tells: the background check (SQLite reads the file as a database and the check finds the damage),
+        // the first read (SQLite cannot take the file for a database), or whichever of the two comes first.
+        enum class TTeller { Check, FirstRead, Either } Teller;
     };
     const std::vector<Damage> damages{
-        {"truncated to half", [](QByteArray& bytes) { bytes.truncate(bytes.size() / 2 / PageSize * PageSize); }, false},
-        {"bit flipped in the header's magic text", [](QByteArray& bytes) { bytes[0] = char(bytes[0] ^ 0x01); }, false},
+        {"truncated to half", [](QByteArray& bytes) { bytes.truncate(bytes.size() / 2 / PageSize * PageSize); },
+         Damage::TTeller::Either},
+        {"bit flipped in the header's magic text", [](QByteArray& bytes) { bytes[0] = char(bytes[0] ^ 0x01); }, Damage::TTeller::FirstRead},
         // The page's type byte: a leaf of a table (13) read as no kind of page.
         {"bit flipped in the patients' page",
-         [&](QByteArray& bytes) { bytes[(patients - 1) * PageSize] = char(bytes[(patients - 1) * PageSize] ^ 0x40); }, true},
+         [&](QByteArray& bytes) { bytes[(patients - 1) * PageSize] = char(bytes[(patients - 1) * PageSize] ^ 0x40); },
+         Damage::TTeller::Check},
         {"the visits' first page zeroed",
-         [&](QByteArray& bytes) { bytes.replace((visits - 1) * PageSize, PageSize, QByteArray(PageSize, '\0')); }, true},
+         [&](QByteArray& bytes) { bytes.replace((visits - 1) * PageSize, PageSize, QByteArray(PageSize, '\0')); },
+         Damage::TTeller::Check},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.Name);
@@ -131,11 +136,14 @@ TEST(RegisterDamage, ADamagedRegisterIsRefusedNeverWrittenAndNamesTheLastBackup)
             named = refused.Backup;
             EXPECT_TRUE(failure.startsWith(QStringLiteral("No se pudo "))) << Text(failure);
         }
-        EXPECT_TRUE(failure.contains(
-            (damage.FoundByCheck ? QStringLiteral("el registro %1 está dañado;")
-                                 : QStringLiteral("el archivo %1 está dañado o no es un registro de pacientes;"))
-                .arg(place.File())))
-            << Text(failure);
+        const bool toldByCheck = failure.contains(QStringLiteral("el registro %1 está dañado;").arg(place.File()));
+        const bool toldByRead =
+            failure.contains(QStringLiteral("el archivo %1 está dañado o no es un registro de pacientes;").arg(place.File()));
+        switch (damage.Teller) {
+        case Damage::TTeller::Check: EXPECT_TRUE(toldByCheck) << Text(failure); break;
+        case Damage::TTeller::FirstRead: EXPECT_TRUE(toldByRead) << Text(failure); break;
+        case Damage::TTeller::Either: EXPECT_TRUE(toldByCheck || toldByRead) << Text(failure); break;
+        }
         EXPECT_TRUE(failure.contains(QStringLiteral("está dañado"))) << Text(failure);
         EXPECT_TRUE(failure.contains(QStringLiteral("no se ha modificado"))) << Text(failure);
         EXPECT_TRUE(failure.contains(QStringLiteral("La última copia de seguridad es %1").arg(backup))) << Text(failure);

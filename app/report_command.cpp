@@ -4,6 +4,7 @@
 
 #include "assessment_window.h"
 #include "current_report_settings.h"
+#include "dialogs.h"
 #include "register_session.h"
 #include "ui_report_window.h"
 
@@ -22,11 +23,14 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     auto* report = new TForm2();
     QObject::connect(&AForm, &QObject::destroyed, report, [report] { delete report; });
     Form2 = report;
+    const QStringList notices = composed->Notices();
     report->SetReport(std::move(composed));
     // No report goes over a register of the program's.
     const QPointer<TRegisterSession> registers = &AForm.RegisterSession();
     report->Controls().SaveDialog1->SetRegisterFileCheck(
         [registers](const QString& path) { return registers && registers->IsProgramRegisterFile(path); });
     report->show();
+    for (const QString& notice : notices)
+        Dialogs().ShowMessage(report, notice);
     return report;
 }

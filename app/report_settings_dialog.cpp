@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +35,8 @@ QLineEdit* AddField(QFormLayout* form, const QString& caption, const QString& na
 } // namespace
 
 TReportSettingsDialog::TReportSettingsDialog(const TReportSettings& current, QWidget* parent)
-    : QDialog(parent), FLogo(current.Logo)
+    : QDialog(parent), FLogo(current.Logo), FShownLogo(current.Logo),
+      FLogoFolder(QFileInfo(UserSettings()->fileName()).absolutePath())
 {
     setObjectName(u"ReportSettingsDialog"_s);
     setWindowTitle(u"Configuración del informe"_s);
@@ -170,6 +172,16 @@ void TReportSettingsDialog::ShowLogo()
 
 void TReportSettingsDialog::accept()
 {
+    if (!FLogo.isEmpty() && FLogo != FShownLogo) {
+        try {
+            FLogo = KeepLogoCopy(FLogo, FLogoFolder);
+        } catch (const EError& error) {
+            Dialogs().ShowMessage(this, QString::fromStdString(error.Message()));
+            return;
+        }
+        FShownLogo = FLogo;
+        ShowLogo();
+    }
     QDialog::accept();
     emit SettingsChosen(Chosen());
 }

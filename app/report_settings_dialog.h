@@ -25,6 +25,9 @@ public:
     bool TakeLogo(const QString& path);
     void RemoveLogo();
 
+    // A logo chosen in the dialog is copied into the settings file's folder (owner-only), and the
+    // settings name the copy, so moving or deleting the original loses nothing. A copy that
+    // cannot be made is said and the dialog stays open.
     void accept() override;
 
 signals:
@@ -45,6 +48,8 @@ private:
     QComboBox* FPaper;
     QComboBox* FTexts;
     QString FLogo;
+    QString FShownLogo;   // the logo the dialog opened with
+    QString FLogoFolder;  // where the copy of a chosen logo is kept
 };
 
 // Opens the dialog (not modal) over `parent` and saves what it confirms in the user's settings.

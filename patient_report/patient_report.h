@@ -64,6 +64,11 @@ public:
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& AFileName) { FFileName = AFileName; }
 
+    // What the window tells the user about the report as it was composed (a logo that could
+    // not be read), in Spanish.
+    const QStringList& Notices() const { return FNotices; }
+    void AddNotice(const QString& ANotice) { FNotices << ANotice; }
+
 private:
     void NumberPage();
 
@@ -75,6 +80,7 @@ private:
     QString FTitle;
     QString FPatient;
     QString FFileName;
+    QStringList FNotices;
 };
 
 // The patient's report of an assessment: the clinic's header, the patient's line and the date

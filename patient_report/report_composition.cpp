@@ -33,11 +33,13 @@ std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& A
         ApplyDocumentLayout(r, ClinicalReportTitle());
         report->SetAlwaysNumbered(true);
         report->SetRunningTitle(ClinicalReportTitle(), name);
-        ApplyIdentity(r, ASettings, name);
+        if (const QString notice = ApplyIdentity(r, ASettings, name); !notice.isEmpty())
+            report->AddNotice(notice);
         const TClinicalReportBody body = ClinicalReportBody(ASession, ASettings, MomentOf(AMoment));
         AddTextPages(*report, body.Paragraphs, body.Headings, body.SignatureFrom);
     } else {
-        ApplyIdentity(r, ASettings, name);
+        if (const QString notice = ApplyIdentity(r, ASettings, name); !notice.isEmpty())
+            report->AddNotice(notice);
         r.PRLabel3->SetCaption(ReportDateText(AMoment));
         QStringList body = FitPatientLine(r, u"Nombre del Paciente: "_s + name);
         TResultLines lines = DesignResultLines(entry, results);

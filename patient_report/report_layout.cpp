@@ -113,7 +113,7 @@ void SetFittedCaption(TPRLabel& ALabel, const QString& ACaption)
     fitsWith(fits);
 }
 
-void ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient)
+QString ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient)
 {
     if (ASettings.HasHeading()) {
         TPRLabel& heading = *AReport.PRLabel1;
@@ -182,8 +182,13 @@ void ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, 
             int height = image.height();
             image.CalcProportionalBounds(width, height);
             image.setGeometry(image.x() + image.width() - width, image.y(), width, height);
-        } catch (const EError&) {
-            // The original logo stays: a report is never refused for its decoration.
+        } catch (const EError& error) {
+            // A report is never refused for its decoration; nor does it hand over another
+            // author's clip-art in the clinic's place.
+            image.SetPicture(TLoadedPicture{});
+            return QString::fromStdString(error.Message()) +
+                   u" Este informe va sin logotipo; elija el logotipo otra vez en «Configuración…»."_s;
         }
     }
+    return {};
 }

@@ -20,9 +20,11 @@ void ApplyPaper(Ui::TReportSheet& AReport, TReportPaper APaper);
 void ApplyDocumentLayout(Ui::TReportSheet& AReport, const QString& ATitle);
 
 // The clinic's heading, contact footers, logo and document information, for a report of
-// APatient. What the settings leave unset keeps the original layout's. Texts longer than their
-// place end in "…". A logo that can no longer be read leaves the original one.
-void ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient);
+// APatient. What the settings leave unset keeps the original layout's (the original logo where no
+// clinic logo is set). Texts longer than their place end in "…". A clinic logo that can no longer
+// be read leaves the report without a logo, and the message returned says so ("No se pudo leer
+// el logotipo …"); otherwise the result is empty.
+QString ApplyIdentity(Ui::TReportSheet& AReport, const TReportSettings& ASettings, const QString& APatient);
 
 // The title the PDF's information gives a report of APatient.
 QString ReportTitle(const QString& APatient);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -173,4 +174,39 @@ TLoadedPicture LoadLogo(const QString& path)
     if (std::max(image.width(), image.height()) > kMaxLogoSide)
         image = image.scaled(kMaxLogoSide, kMaxLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return {FlattenOntoWhite(image), pkBitmap};
+}
+
+QString KeepLogoCopy(const QString& path, const QString& folder)
+{
+    LoadLogo(path);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        RefuseLogo(path, source.errorString());
+    const QByteArray bytes = source.read(kMaxLogoBytes + 1);
+    const bool jpeg = DetectPictureKind(bytes) == pkJpeg;
+    const QDir into(folder);
+    const QString copy = into.absoluteFilePath(jpeg ? u"logotipo.jpg"_s : u"logotipo.png"_s);
+    if (QFileInfo(path).absoluteFilePath() == copy)
+        return copy;
+    const auto refuse = [&](const QString& why) {
+        throw EError(u"No se pudo guardar la copia del logotipo en %1: %2. Se mantiene el logotipo anterior."_s
+                         .arg(QDir::toNativeSeparators(copy), why)
+                         .toStdString());
+    };
+    if (!into.exists() && !QDir().mkpath(folder))
+        refuse(u"no se pudo crear la carpeta"_s);
+    QSaveFile file(copy);
+    if (!file.open(QIODevice::WriteOnly))
+        refuse(file.errorString());
+    // The temporary file took the umask's mode, or the earlier copy's.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        refuse(why);
+    }
+    if (!file.commit())
+        refuse(file.errorString());
+    QFile::remove(into.absoluteFilePath(jpeg ? u"logotipo.png"_s : u"logotipo.jpg"_s));
+    return copy;
 }

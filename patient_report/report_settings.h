@@ -58,3 +58,10 @@ constexpr int kMaxLogoSide = 1024;
 // kMaxLogoBytes, no PNG or JPEG, damaged or cut short, or its header announces kMaxPicturePixels
 // or more (refused from the header alone, nothing decoded).
 TLoadedPicture LoadLogo(const QString& path);
+
+// Copies the logo file at `path`, once LoadLogo has read it, into `folder` (the settings file's
+// own folder) as "logotipo.png" or "logotipo.jpg" after its format: readable and writable by its
+// owner only (0600), written whole or not at all, the copy of an earlier logo in the other format
+// removed. Returns the copy's path. Raises EError with LoadLogo's message, or "No se pudo guardar
+// la copia del logotipo en …" when the copy cannot be written.
+QString KeepLogoCopy(const QString& path, const QString& folder);

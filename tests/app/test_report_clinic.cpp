@@ -4,6 +4,8 @@
 #include "clinic_report_fixture.h"
 #include "current_report_settings.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST_F(ClinicReport, SettingsRoundTripThroughTheSettingsFile)
@@ -97,9 +99,71 @@ TEST_F(ClinicReport, DialogKeepsWhatItShowsAndRefusesUnusableLogos)
     EXPECT_EQ(saved.Clinic, u"Centro de Nutrición Las Acacias"_s);
     EXPECT_EQ(saved.Practitioner, u"Dra. Marta Ibáñez"_s);
     EXPECT_EQ(saved.Registration, u"AND-00123"_s);
-    EXPECT_EQ(saved.Logo, QString::fromStdString(logo.string()));
+    // The settings name the copy kept beside them, not the file chosen.
+    EXPECT_EQ(saved.Logo, QFileInfo(UserSettings()->fileName()).absoluteDir().absoluteFilePath(u"logotipo.png"_s));
     EXPECT_EQ(saved.Paper, TReportPaper::Letter);
     EXPECT_EQ(saved.Texts, TReportTexts::Corrected);
+}
+
+// The logo chosen is copied beside the settings, the owner's alone whatever the umask, so the
+// report keeps it when the original is moved; a copy that cannot be written keeps the dialog open.
+TEST_F(ClinicReport, TheChosenLogoIsKeptBesideTheSettings)
+{
+    const QDir settingsFolder = QFileInfo(UserSettings()->fileName()).absoluteDir();
+    const fs::path png = fs::path(settingsFolder.absoluteFilePath(u"logotipo.png"_s).toStdString());
+    const fs::path jpg = fs::path(settingsFolder.absoluteFilePath(u"logotipo.jpg"_s).toStdString());
+    fs::remove_all(png);
+    fs::remove_all(jpg);
+    Settings.emplace(Clinic());
+    const fs::path chosen = Picture("elegido.png", 300, 150);
+    const std::string chosenBytes = ReadBytes(chosen);
+    const auto choose = [&](const fs::path& file) {
+        TReportSettingsDialog* dialog = OpenReportSettings(Form.get());
+        OpenAnswer = QString::fromStdString(file.string());
+        Click(Find<QPushButton>(dialog, "ChooseLogoButton"));
+        Click(Find<QDialogButtonBox>(dialog, "ButtonBox")->button(QDialogButtonBox::Ok));
+        return dialog;
+    };
+
+    const mode_t umaskBefore = ::umask(0);
+    choose(chosen);
+    ::umask(umaskBefore);
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    EXPECT_EQ(CurrentReportSettings().Logo, QString::fromStdString(png.string()));
+    EXPECT_EQ(ReadBytes(png), chosenBytes);
+    EXPECT_EQ(fs::status(png).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // The original moved away: the report still carries the clinic's logo, without a word.
+    fs::rename(chosen, Folder / "movido.png");
+    TForm2* report = Compose(CurrentReportSettings());
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+    const fs::path file = Save(report, "logo-movido.pdf");
+    EXPECT_NE(RunTool("pdfimages -list '" + file.string() + "'").Output.find("300   150  rgb"), std::string::npos);
+
+    // A JPEG chosen later replaces the PNG's copy.
+    QImage photo(64, 32, QImage::Format_RGB888);
+    photo.fill(QColor(200, 40, 40));
+    const fs::path jpeg = Folder / "foto.jpg";
+    ASSERT_TRUE(photo.save(QString::fromStdString(jpeg.string())));
+    choose(jpeg);
+    EXPECT_EQ(CurrentReportSettings().Logo, QString::fromStdString(jpg.string()));
+    EXPECT_EQ(ReadBytes(jpg), ReadBytes(jpeg));
+    EXPECT_FALSE(fs::exists(png));
+
+    // No copy can be written where a folder stands: the dialog says so and stays open, the settings
+    // keep the logo they had.
+    fs::create_directory(png);
+    TReportSettingsDialog* dialog = choose(Folder / "movido.png");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].startsWith(u"No se pudo guardar la copia del logotipo en %1: "_s.arg(
+        QString::fromStdString(png.string()))))
+        << Messages[0].toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(CurrentReportSettings().Logo, QString::fromStdString(jpg.string()));
+    dialog->reject();
+    fs::remove_all(png);
+    fs::remove_all(jpg);
 }
 
 // The readers' view of the report with and without the clinic: the heading and the footers
@@ -147,14 +211,24 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
         // Laid on white: an RGB picture with no soft mask, in a file that stays PDF 1.2.
         {"logo-transparente", withTransparentLogo, {"Centro de Nutrición Las Acacias"}, "Dra. Marta Ibáñez",
          "Informe de valoración nutricional — Ana", "40    20"},
-        // A logo file removed since it was chosen: the original logo, and the report still made.
+        // A clinic logo that can no longer be read: the report is made, without a logo rather than
+        // with the original layout's picture, and the window says why.
         {"logo-borrado", gone, {"Centro de Nutrición Las Acacias"}, "Dra. Marta Ibáñez",
-         "Informe de valoración nutricional — Ana", "215   279"},
+         "Informe de valoración nutricional — Ana", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        Messages.clear();
         TForm2* report = Compose(c.Settings);
         ASSERT_NE(report, nullptr);
+        if (c.Logo.empty()) {
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_EQ(Messages[0], u"No se pudo leer el logotipo «%1»: el archivo no existe (puede que se haya movido o "
+                                   "borrado). Este informe va sin logotipo; elija el logotipo otra vez en "
+                                   "«Configuración…»."_s.arg(c.Settings.Logo));
+        } else {
+            EXPECT_TRUE(Messages.empty()) << Messages.front().toStdString();
+        }
         const fs::path file = Save(report, std::string(c.Name) + ".pdf");
         const std::string text = RunTool("pdftotext -layout '" + file.string() + "' -").Output;
         for (const std::string& line : c.Lines)
@@ -166,7 +240,10 @@ TEST_F(ClinicReport, TheClinicHeadsSignsAndNamesTheReport)
         EXPECT_EQ(InfoField(info, "Author"), c.Author);
         EXPECT_EQ(InfoField(info, "Title"), c.Title);
         const std::string images = RunTool("pdfimages -list '" + file.string() + "'").Output;
-        EXPECT_NE(images.find(c.Logo + "  rgb"), std::string::npos) << images;
+        if (c.Logo.empty())
+            EXPECT_EQ(images.find("rgb"), std::string::npos) << images;
+        else
+            EXPECT_NE(images.find(c.Logo + "  rgb"), std::string::npos) << images;
         EXPECT_EQ(images.find("smask"), std::string::npos) << images;
         const std::string bytes = ReadBytes(file);
         EXPECT_EQ(bytes.substr(0, 8), "%PDF-1.2");

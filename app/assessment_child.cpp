@@ -1,5 +1,6 @@
 // The assessment window's child: BMI-for-age from the birth date, the birth date asked for under
-// 19 years, and the caption of the BMI.
+// 19 years, the caption of the BMI, and what the age changes around it: the macronutrient ranges
+// and the goal box.
 #include "assessment_window.h"
 
 #include "assessment_texts.h"
@@ -19,6 +20,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QString RangeText(const TPercentRange& range)
+{
+    return u"(%1-%2)"_s.arg(range.Low).arg(range.High);
+}
 
 const QString kBirthDateForMinors = u"Para menores de 19 años indique la fecha de nacimiento"_s;
 
@@ -47,6 +53,18 @@ void TForm1::ChildAgeChanged()
         return;
     const std::optional<TChildMeasure> child = ChildOnScreen();
     FMethodPanel->SetChildAge(child ? std::optional(child->AgeDays) : std::nullopt);
+    // Without a child on screen the adult's ranges and goal hold (a minor's birth date is asked
+    // for before any calculation).
+    const int age = child ? Session().AgeFromBirthDate().value_or(AdultBmiAge) : AdultBmiAge;
+    FMethodPanel->SetGrowing(age < GoalFromAge);
+    const std::optional<TMacroRanges> ranges = MacroRangesForAge(age);
+    const QString why = ranges ? QString() : u"Menores de 12 meses: sin reparto de macronutrientes."_s;
+    const std::pair<QLabel*, TPercentRange TMacroRanges::*> labels[] = {
+        {ui->Label21, &TMacroRanges::Carbohydrate}, {ui->Label22, &TMacroRanges::Protein}, {ui->Label23, &TMacroRanges::Fat}};
+    for (const auto& [label, member] : labels) {
+        label->setText(ranges ? RangeText((*ranges).*member) : u"(-)"_s);
+        label->setToolTip(why);
+    }
 }
 
 bool TForm1::AskBirthDateOfMinor()

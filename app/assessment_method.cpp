@@ -85,6 +85,12 @@ void TForm1::ShowMethodAssessment(const TMethodAssessment& a)
     form.ShowBmiCaption(a.Child.has_value());
     if (a.Child)
         SetLabel(c.Label31, ChildBmiText(*a.Child));
+    // Under 12 months no grams: the method column says why.
+    if (!a.SplitApplies) {
+        SetLabel(c.Label24, texts.CarbGrams);
+        SetLabel(c.Label25, texts.ProteinGrams);
+        SetLabel(c.Label26, texts.FatGrams);
+    }
     Termo = a.EnergyApplies ? a.Goal.Energy : 0;
     panel.ShowResults(a);
     form.Session().SetResults(a);

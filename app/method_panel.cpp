@@ -76,6 +76,8 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FGoal = new QComboBox(choice);
     FGoal->setObjectName(u"GoalCombo"_s);
     FGoal->addItems({u"Mantener peso"_s, u"Perder peso"_s, u"Ganar peso"_s});
+    // Shown while the box is off for a child (no goal selected).
+    FGoal->setPlaceholderText(u"no aplica: energía para crecer"_s);
     choiceForm->addRow(u"Objetivo:"_s, FGoal);
     FAdjustment = NumberField(u"AdjustmentEdit"_s, true);
     FAdjustment->setToolTip(u"kcal por día sumadas a la energía total, de -1500 a 1500."_s);
@@ -145,6 +147,8 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent)
     FFloorNote = resultLabel(u"FloorNoteLabel"_s);
     FFloorNote->setStyleSheet(u"color: rgb(200, 0, 0);"_s);
     addRow({}, FFloorNote);
+    FSplitNote = resultLabel(u"SplitNoteLabel"_s);
+    addRow({}, FSplitNote);
     FHealthyRange = resultLabel(u"HealthyRangeLabel"_s);
     addRow(u"Peso saludable:"_s, FHealthyRange);
     FWaistToHeight = resultLabel(u"WaistToHeightLabel"_s);
@@ -234,6 +238,31 @@ void TMethodPanel::SetChildAge(std::optional<int> ageDays)
         FPosition->setCurrentIndex(*ageDays <= 730 ? 0 : 1);
 }
 
+void TMethodPanel::SetGrowing(bool growing)
+{
+    if (growing == FGrowing)
+        return;
+    FGrowing = growing;
+    FWriting = true;
+    if (growing) {
+        FHeldGoal = static_cast<TGoal>(std::max(0, FGoal->currentIndex()));
+        FHeldAdjustment = FieldNumber(FAdjustment);
+        if (FHeldAdjustment && std::isnan(*FHeldAdjustment))
+            FHeldAdjustment.reset();
+        FGoal->setCurrentIndex(-1);
+        FAdjustment->clear();
+    } else {
+        FGoal->setCurrentIndex(static_cast<int>(FHeldGoal));
+        FAdjustment->setText(FHeldGoal == goMantener ? QString() : FieldText(FHeldAdjustment));
+    }
+    FWriting = false;
+    FGoal->setEnabled(!growing);
+    FAdjustment->setEnabled(!growing && FGoal->currentIndex() > 0);
+    FGoal->setToolTip(growing ? u"Menores de 18 años: la energía es para crecer, sin ajuste por objetivo de peso."_s
+                              : QString());
+    emit ChoiceChanged();
+}
+
 TMeasuredPosition TMethodPanel::MeasuredPosition() const
 {
     if (!FPosition->isEnabled())
@@ -263,8 +292,14 @@ void TMethodPanel::WriteChoice(const TMethodChoice& choice)
     FMethod->setCurrentIndex(static_cast<int>(choice.Method));
     UpdatePalField();
     FPal->setText(FieldText(choice.Pal));
-    FGoal->setCurrentIndex(static_cast<int>(choice.Goal));
-    FAdjustment->setText(choice.Goal == goMantener ? QString() : FieldText(choice.Adjustment));
+    if (FGrowing) {
+        // A visit's stored goal stays in the register; a child's figures never use it.
+        FHeldGoal = choice.Goal;
+        FHeldAdjustment = choice.Adjustment;
+    } else {
+        FGoal->setCurrentIndex(static_cast<int>(choice.Goal));
+        FAdjustment->setText(choice.Goal == goMantener ? QString() : FieldText(choice.Adjustment));
+    }
     FWaist->setText(FieldText(choice.Measures.Waist));
     FHip->setText(FieldText(choice.Measures.Hip));
     FBodyFat->setText(FieldText(choice.Measures.BodyFat));
@@ -283,7 +318,7 @@ TMethodChoice TMethodPanel::ReadChoice() const
     // A PAL left in the field of a method it does not apply to is not the visit's.
     if (FPal->isEnabled())
         choice.Pal = FieldNumber(FPal);
-    choice.Goal = static_cast<TGoal>(std::max(0, FGoal->currentIndex()));
+    choice.Goal = FGrowing ? goMantener : static_cast<TGoal>(std::max(0, FGoal->currentIndex()));
     if (choice.Goal != goMantener)
         choice.Adjustment = FieldNumber(FAdjustment);
     choice.Measures.Waist = FieldNumber(FWaist);
@@ -295,7 +330,7 @@ TMethodChoice TMethodPanel::ReadChoice() const
 void TMethodPanel::GoalChanged(int index)
 {
     const auto goal = static_cast<TGoal>(std::max(0, index));
-    FAdjustment->setEnabled(goal != goMantener);
+    FAdjustment->setEnabled(!FGrowing && goal != goMantener);
     // A new goal proposes its usual adjustment; a visit being shown brings its own.
     if (!FWriting)
         FAdjustment->setText(goal == goMantener ? QString() : FieldText(DefaultAdjustment(goal)));
@@ -359,7 +394,7 @@ void TMethodPanel::SetRow(QLabel* value, const QString& text)
 
 void TMethodPanel::ClearResults()
 {
-    for (QLabel* label : {FChildReference, FResting, FPalResult, FTotal, FGoalEnergy, FFloorNote, FHealthyRange,
+    for (QLabel* label : {FChildReference, FResting, FPalResult, FTotal, FGoalEnergy, FFloorNote, FSplitNote, FHealthyRange,
                           FWaistToHeight, FWaistToHip, FWaistClass, FBodyComposition})
         SetRow(label, {});
     FMethodName->clear();
@@ -384,9 +419,14 @@ void TMethodPanel::ShowResults(const TMethodAssessment& a)
         }
         SetRow(FTotal, KcalText(a.TotalEnergy));
         QString goal = KcalText(a.Goal.Energy);
-        if (choice.Goal != goMantener)
+        if (!a.GoalApplies)
+            goal = u"no aplica: energía para crecer"_s;
+        else if (choice.Goal != goMantener)
             goal += u" ("_s + DecimalText(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
         SetRow(FGoalEnergy, goal);
+        if (!a.SplitApplies)
+            SetRow(FSplitNote, u"Sin reparto en gramos antes de los 12 meses: la leche materna o de fórmula da la "
+                               u"energía y los nutrientes del lactante."_s);
         if (a.Goal.Floored)
             SetRow(FFloorNote, u"El ajuste no baja de "_s + GoalFloorText(a) + u": se toma "_s + KcalText(a.Goal.Energy) +
                                    u"."_s);

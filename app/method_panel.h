@@ -48,6 +48,11 @@ public:
     // ("Medido acostado" / "Medido de pie") applies under five years, and until the user picks one
     // it follows the reference's own way for the age (lying under 731 days).
     void SetChildAge(std::optional<int> ageDays);
+    // Under 18 the energy is for growing: the goal box is off ("no aplica: energía para crecer")
+    // and the choice reads as keeping the weight; the goal on screen before comes back after.
+    void SetGrowing(bool growing);
+    bool Growing() const { return FGrowing; }
+
     // How the length or height was measured; Unknown where the choice does not apply.
     TMeasuredPosition MeasuredPosition() const;
     void SetMeasuredPosition(TMeasuredPosition position);
@@ -100,6 +105,7 @@ private:
     QLabel* FTotal = nullptr;
     QLabel* FGoalEnergy = nullptr;
     QLabel* FFloorNote = nullptr;
+    QLabel* FSplitNote = nullptr;
     QLabel* FChildReference = nullptr;
     QLabel* FHealthyRange = nullptr;
     QLabel* FWaistToHeight = nullptr;
@@ -111,6 +117,10 @@ private:
     std::optional<TChildFigures> FChild;
     bool FWriting = false;
     bool FMethodChosen = false;
+    bool FGrowing = false;
+    // The goal of the box while it is off for a child, shown again for an adult.
+    TGoal FHeldGoal = goMantener;
+    std::optional<double> FHeldAdjustment;
     // The user picked the measuring position; otherwise it follows the age.
     bool FPositionChosen = false;
     std::optional<int> FChildAgeDays;

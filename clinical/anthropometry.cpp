@@ -4,7 +4,9 @@ namespace {
 
 // Waist-to-height ratio: 0.5 as the boundary of increased risk, 0.6 of high risk, under 0.4 low.
 // Ashwell M, Gibson S. Waist-to-height ratio as an indicator of 'early health risk'. BMJ Open
-// 2016;6:e010159; Ashwell M, Gunn P, Gibson S. Obes Rev 2012;13:275-86.
+// 2016;6:e010159; Ashwell M, Gunn P, Gibson S. Obes Rev 2012;13:275-86. The same 0.5 holds for
+// children from 5 years (McCarthy HD, Ashwell M. Int J Obes 2006;30:988-92); no cut-off is
+// published below that age.
 struct TRatioBand {
     double Below;
     const char* Class;
@@ -58,19 +60,23 @@ std::string WaistClass(double waist, bool female)
     return "normal";
 }
 
-TMeasureClasses ClassifyMeasures(const TBodyMeasures& measures, bool female, double height, double weight)
+TMeasureClasses ClassifyMeasures(const TBodyMeasures& measures, bool female, double height, double weight,
+                                 int age)
 {
+    const bool adultWaist = age >= AdultWaistAge;
     TMeasureClasses classes;
     if (measures.Waist) {
         const double waist = *measures.Waist;
         if (height > 0) {
             const double ratio = waist / height;
-            classes.WaistToHeight = TClassified{ratio, WaistToHeightClass(ratio)};
+            classes.WaistToHeight = TClassified{
+                ratio, age >= WaistToHeightFromAge ? WaistToHeightClass(ratio) : NoCutOffForAgeText};
         }
-        classes.Waist = TClassified{waist, WaistClass(waist, female)};
+        classes.Waist = TClassified{waist, adultWaist ? WaistClass(waist, female) : NoCutOffForAgeText};
         if (measures.Hip && *measures.Hip > 0) {
             const double ratio = waist / *measures.Hip;
-            classes.WaistToHip = TClassified{ratio, WaistToHipClass(ratio, female)};
+            classes.WaistToHip =
+                TClassified{ratio, adultWaist ? WaistToHipClass(ratio, female) : NoCutOffForAgeText};
         }
     }
     if (measures.BodyFat) {

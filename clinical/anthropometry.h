@@ -35,8 +35,18 @@ std::string WaistToHipClass(double ratio, bool female);
 // "normal", "riesgo aumentado" over 94/80 cm, "riesgo muy aumentado" over 102/88 cm (men/women).
 std::string WaistClass(double waist, bool female);
 
-// The classes of the measures present; `height` in cm, `weight` in kg.
-TMeasureClasses ClassifyMeasures(const TBodyMeasures& measures, bool female, double height, double weight);
+// The class of a measure kept for a child whose age has no cut-off for it.
+inline constexpr const char* NoCutOffForAgeText = "sin punto de corte para la edad";
+// From this age in completed years the adult waist and waist-to-hip cut-offs apply.
+inline constexpr int AdultWaistAge = 18;
+// From this age the waist-to-height boundary of 0.5 holds for children too (anthropometry.cpp).
+inline constexpr int WaistToHeightFromAge = 5;
+
+// The classes of the measures present; `height` in cm, `weight` in kg, `age` in completed years.
+// Under 18 the waist and waist-to-hip have no class (WHO's cut-offs are adults'), under 5 the
+// waist-to-height neither; their values are kept with NoCutOffForAgeText.
+TMeasureClasses ClassifyMeasures(const TBodyMeasures& measures, bool female, double height, double weight,
+                                 int age);
 
 // The weights of a BMI from 18.5 to 24.9 at this height (cm).
 struct TWeightRange {

@@ -105,6 +105,21 @@ double DefaultAdjustment(TGoal goal)
     return 0;
 }
 
+std::optional<TMacroRanges> MacroRangesForAge(int age)
+{
+    // Institute of Medicine. Dietary Reference Intakes for Energy, Carbohydrate, Fiber, Fat, Fatty
+    // Acids, Cholesterol, Protein, and Amino Acids. Washington: National Academies Press; 2005,
+    // chapter 11, table 11-1 (acceptable macronutrient distribution ranges).
+    if (age < SplitFromAge)
+        return std::nullopt;
+    if (age <= 3)
+        return TMacroRanges{{45, 65}, {5, 20}, {30, 40}};
+    if (age <= 18)
+        return TMacroRanges{{45, 65}, {10, 30}, {25, 35}};
+    // The program's own ranges, as its window has always shown them.
+    return TMacroRanges{{55, 60}, {15, 20}, {20, 30}};
+}
+
 TGoalEnergy GoalEnergy(double total, double floor, TGoal goal, double adjustment)
 {
     TGoalEnergy result;
@@ -205,7 +220,9 @@ TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSp
     a.Design = Assess(input, split);
     a.Method = choice.Method;
     a.HealthyWeight = HealthyWeightRange(input.Height);
-    a.Measures = ClassifyMeasures(choice.Measures, input.Female, input.Height, input.Weight);
+    a.Measures = ClassifyMeasures(choice.Measures, input.Female, input.Height, input.Weight, input.Age);
+    a.GoalApplies = input.Age >= GoalFromAge;
+    a.SplitApplies = input.Age >= SplitFromAge;
     if (child) {
         a.Child = ChildFiguresOf(input, *child);
         const TBmiForAge& b = a.Child->BmiForAge;
@@ -251,7 +268,10 @@ TMethodAssessment AssessWithMethod(const TAssessmentInput& input, const TMacroSp
     }
     if (!a.EnergyApplies)
         return a;
-    a.Goal = GoalEnergy(a.TotalEnergy, floor, choice.Goal, choice.Adjustment.value_or(DefaultAdjustment(choice.Goal)));
-    a.Grams = CalculateMacroSplit(a.Goal.Energy, split);
+    // A child's energy is for growing: no goal takes from it or adds to it.
+    const TGoal goal = a.GoalApplies ? choice.Goal : goMantener;
+    a.Goal = GoalEnergy(a.TotalEnergy, floor, goal, choice.Adjustment.value_or(DefaultAdjustment(goal)));
+    if (a.SplitApplies)
+        a.Grams = CalculateMacroSplit(a.Goal.Energy, split);
     return a;
 }

@@ -39,6 +39,25 @@ struct TMethodChoice {
     TBodyMeasures Measures;
 };
 
+// A macronutrient's range of the daily energy, in percent, both ends included.
+struct TPercentRange {
+    int Low = 0;
+    int High = 0;
+};
+struct TMacroRanges {
+    TPercentRange Carbohydrate;
+    TPercentRange Protein;
+    TPercentRange Fat;
+};
+// The ranges to aim at for an age in completed years: the program's own for adults (55-60, 15-20,
+// 20-30); IOM's acceptable macronutrient distribution ranges for children (1-3 years 45-65, 5-20,
+// 30-40; 4-18 years 45-65, 10-30, 25-35). None under 12 months, where no split is given.
+std::optional<TMacroRanges> MacroRangesForAge(int age);
+// Under 12 months milk gives the energy and the nutrients: no split in grams.
+inline constexpr int SplitFromAge = 1;
+// Under this age the energy is for growing: no goal adjusts it.
+inline constexpr int GoalFromAge = 18;
+
 // kcal of body weight per kg, to turn a daily energy difference into a weekly change.
 inline constexpr double kKcalPerKg = 7700;
 
@@ -87,6 +106,11 @@ struct TMethodAssessment {
     // False where the program's ideal weight is not positive (short children) and no equation
     // gives the energy: no calories, no grams.
     bool EnergyApplies = true;
+    // False under 18: the energy is for growing, and the goal is taken as keeping the weight
+    // whatever the choice holds.
+    bool GoalApplies = true;
+    // False under 12 months: no grams of a split (Grams stays zero).
+    bool SplitApplies = true;
 };
 
 // The first field of the choice out of its range, or mfNone. The PAL and the adjustment are only

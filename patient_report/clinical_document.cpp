@@ -163,7 +163,9 @@ QStringList EnergyLines(const TAssessmentEntry& AEntry, const TMethodAssessment&
 
     const TGoal goal = AEntry.Choice.Goal;
     const qint64 energy = ShownKcal(a.Goal.Energy);
-    if (goal == goMantener) {
+    if (!a.GoalApplies) {
+        lines << u"Energía para crecer: sin ajuste por objetivo de peso"_s;
+    } else if (goal == goMantener) {
         lines << u"Objetivo: mantener el peso, con la energía total"_s;
     } else {
         // The adjustment printed is the one that takes the total shown to the energy shown, so the

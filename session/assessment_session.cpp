@@ -78,6 +78,11 @@ TResultTexts ResultTexts(const TMethodAssessment& a, const QString& caloriesSuff
         .FatGrams = figure(a.Grams.Fat),
     };
     // The program's chain belongs to its own method; another method's figures are in its column.
+    // No split for an infant under 12 months: no grams at all.
+    if (!a.SplitApplies) {
+        for (QString* text : {&texts.CarbGrams, &texts.ProteinGrams, &texts.FatGrams})
+            *text = kNotApplicable;
+    }
     if (a.Method != emDesign || !a.Design.EnergyApplies) {
         for (QString* text : {&texts.CaloricRequirement, &texts.BasalValue, &texts.ActivityValue, &texts.Thermogenesis})
             *text = kNotApplicable;

@@ -389,4 +389,66 @@ TEST_F(ChildAssessment, AboutCarriesTheGrowthTablesNoticeAndTheirSources)
         EXPECT_TRUE(shown.contains(source)) << source.toStdString();
 }
 
+// Nothing adult for a child. The girl of 10 (born 10/01/2016, 138 cm, 32 kg) with waist
+// 82 and hip 90 keeps both measures without WHO's adult cut-offs; waist/height 82/138 = 0.594 is
+// classed from 5 years. Her goal box is off, the goal she had chosen as an adult patient comes
+// back once she is not a child, and her visit is saved keeping the weight. Beside the split, the
+// ranges are IOM's for her age: 4-18 years, 1-3 years for a girl of 2; none at 2 months, where
+// the window gives no grams and says why.
+TEST_F(ChildAssessment, NothingAdultForAChild)
+{
+    const auto ranges = [this] { return QStringList{Text("Label21"), Text("Label22"), Text("Label23")}; };
+    EXPECT_EQ(ranges(), (QStringList{u"(55-60)"_s, u"(15-20)"_s, u"(20-30)"_s}));
+    Combo("GoalCombo")->setCurrentIndex(goPerder);
+    emit Combo("GoalCombo")->activated(goPerder);
+    EnterChild("RadioButton1", u"10/01/2016"_s, u"138"_s, u"32"_s);
+    In("WaistEdit")->setText(u"82"_s);
+    In("HipEdit")->setText(u"90"_s);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent()) << (Messages.empty() ? "" : Messages.front().toStdString());
+    EXPECT_EQ(Text("WaistClassLabel"), Local(u"82.0 cm (sin punto de corte para la edad)"_s));
+    EXPECT_EQ(Text("WaistToHipLabel"), Local(u"0.91 (sin punto de corte para la edad)"_s));
+    EXPECT_EQ(Text("WaistToHeightLabel"), Local(u"0.59 (riesgo aumentado)"_s));
+    EXPECT_EQ(ranges(), (QStringList{u"(45-65)"_s, u"(10-30)"_s, u"(25-35)"_s}));
+    EXPECT_FALSE(Combo("GoalCombo")->isEnabled());
+    EXPECT_EQ(Combo("GoalCombo")->currentIndex(), -1);
+    EXPECT_EQ(Combo("GoalCombo")->placeholderText(), u"no aplica: energía para crecer"_s);
+    EXPECT_FALSE(In("AdjustmentEdit")->isEnabled());
+    EXPECT_EQ(Text("GoalEnergyLabel"), u"no aplica: energía para crecer"_s);
+
+    Click("SaveVisitButton");
+    const QList<TPatient> patients = Register().FindPatients(u"mateo"_s);
+    ASSERT_EQ(patients.size(), 1);
+    const QList<TVisit> visits = Register().PatientVisits(patients.front().Id);
+    ASSERT_EQ(visits.size(), 1);
+    EXPECT_EQ(visits.front().Goal, goMantener);
+    EXPECT_EQ(visits.front().Waist, std::optional<double>(82));
+
+    // Without the birth date she is no longer taken for a child: the adult's goal and ranges.
+    BirthField()->clear();
+    EXPECT_TRUE(Combo("GoalCombo")->isEnabled());
+    EXPECT_EQ(Combo("GoalCombo")->currentIndex(), goPerder);
+    EXPECT_EQ(ranges(), (QStringList{u"(55-60)"_s, u"(15-20)"_s, u"(20-30)"_s}));
+
+    StartProgram();
+    EnterChild("RadioButton1", u"10/01/2024"_s, u"86"_s, u"12"_s);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent());
+    EXPECT_EQ(ranges(), (QStringList{u"(45-65)"_s, u"(5-20)"_s, u"(30-40)"_s}));
+    EXPECT_FALSE(Combo("GoalCombo")->isEnabled());
+    // 89 x 12 - 100 + 20 = 988 kcal; 55 % of it at 4 kcal/g.
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"988 kcal/día"_s);
+    EXPECT_EQ(Text("Label24"), Local(u"135.85"_s));
+
+    StartProgram();
+    EnterChild("RadioButton1", u"10/12/2025"_s, u"58"_s, u"5.5"_s);
+    Click("Button1");
+    ASSERT_TRUE(Form->ResultsCurrent());
+    EXPECT_EQ(ranges(), (QStringList{u"(-)"_s, u"(-)"_s, u"(-)"_s}));
+    EXPECT_EQ((QStringList{Text("Label24"), Text("Label25"), Text("Label26")}), QStringList(3, u"no aplica"_s));
+    EXPECT_EQ(Text("SplitNoteLabel"), u"Sin reparto en gramos antes de los 12 meses: la leche materna o de fórmula da "
+                                      u"la energía y los nutrientes del lactante."_s);
+    EXPECT_EQ(Text("TotalEnergyLabel"), u"565 kcal/día"_s);
+}
+
 }  // namespace

@@ -117,7 +117,7 @@ TEST(MethodAssessment, RatiosAndWaistAtTheirCutOffs)
     measures.Waist = 80;
     measures.Hip = 100;
     measures.BodyFat = 30;
-    const TMeasureClasses c = ClassifyMeasures(measures, true, 160, 60);
+    const TMeasureClasses c = ClassifyMeasures(measures, true, 160, 60, 30);
     ASSERT_TRUE(c.WaistToHeight && c.WaistToHip && c.Waist && c.FatMass && c.LeanMass);
     EXPECT_DOUBLE_EQ(c.WaistToHeight->Value, 0.5);
     EXPECT_EQ(c.WaistToHeight->Class, "riesgo aumentado");
@@ -127,10 +127,10 @@ TEST(MethodAssessment, RatiosAndWaistAtTheirCutOffs)
     EXPECT_DOUBLE_EQ(*c.FatMass, 18);
     EXPECT_DOUBLE_EQ(*c.LeanMass, 42);
 
-    const TMeasureClasses none = ClassifyMeasures({}, true, 160, 60);
+    const TMeasureClasses none = ClassifyMeasures({}, true, 160, 60, 30);
     EXPECT_FALSE(none.WaistToHeight || none.WaistToHip || none.Waist || none.FatMass || none.LeanMass);
     measures.Waist.reset();
-    EXPECT_FALSE(ClassifyMeasures(measures, true, 160, 60).WaistToHip);  // a hip alone gives no ratio
+    EXPECT_FALSE(ClassifyMeasures(measures, true, 160, 60, 30).WaistToHip);  // a hip alone gives no ratio
 }
 
 TEST(MethodAssessment, FieldsOutOfRangeAreNamedWithTheirRange)
@@ -233,13 +233,27 @@ TEST(MethodAssessment, AChildGetsBmiForAgeHealthyWeightsAndChildrensEquations)
     EXPECT_NEAR(*a.PhysicalActivity, 1.31, 1e-12);
     EXPECT_NEAR(a.Grams.Carbohydrate, 0.55 * 2376.464 / 4, 1e-9);
 
-    // Losing weight goes no lower than her sedentary requirement (PA 1.00):
-    // 135.3 - 462 + 2044.4 + 25 = 1742.7 kcal.
+    EXPECT_FALSE(a.GoalApplies);
+
+    // At 15 her energy is for growing: a goal of losing weight is taken as keeping it.
     choice.Goal = goPerder;
     choice.Adjustment = -1500;
-    const TMethodAssessment lose = AssessWithMethod(girl, {55, 15, 30}, choice, child);
+    const TMethodAssessment growing = AssessWithMethod(girl, {55, 15, 30}, choice, child);
+    EXPECT_FALSE(growing.GoalApplies);
+    EXPECT_NEAR(growing.Goal.Energy, 2376.464, 1e-9);
+    EXPECT_EQ(growing.Goal.Adjustment, 0);
+    EXPECT_FALSE(growing.Goal.Floored);
+    EXPECT_NEAR(growing.Grams.Carbohydrate, 0.55 * 2376.464 / 4, 1e-9);
+
+    // At 18 (6,600 days) losing weight goes no lower than her sedentary requirement (PA 1.00):
+    // 135.3 - 30.8 x 18 + 2044.4 + 25 = 1650.3 kcal.
+    TAssessmentInput eighteen = girl;
+    eighteen.Age = 18;
+    const TMethodAssessment lose =
+        AssessWithMethod(eighteen, {55, 15, 30}, choice, TChildMeasure{6600, TMeasuredPosition::Unknown});
+    EXPECT_TRUE(lose.GoalApplies);
     EXPECT_TRUE(lose.Goal.Floored);
-    EXPECT_NEAR(lose.Goal.Energy, 1742.7, 1e-9);
+    EXPECT_NEAR(lose.Goal.Energy, 1650.3, 1e-9);
 
     // Schofield's girls' band 10-18: 13.384 x 55 + 692.6 = 1428.72 kcal at rest.
     choice = {};
@@ -288,4 +302,101 @@ TEST(MethodAssessment, ANewbornGetsTheInfantsEnergyRequirement)
     EXPECT_FALSE(a.PhysicalActivity);
     EXPECT_NEAR(a.TotalEnergy, 386.5, 1e-9);
     EXPECT_NEAR(a.Goal.Energy, 386.5, 1e-9);
+}
+
+// Nothing adult for a child: the girl of 10 with waist 82 and hip 90 at 138 cm keeps her
+// measures with no class; waist-to-height is classed from 5 years, the adult waist and
+// waist-to-hip from 18.
+TEST(MethodAssessment, AChildsWaistHasNoAdultCutOff)
+{
+    TBodyMeasures measures;
+    measures.Waist = 82;
+    measures.Hip = 90;
+    struct Case {
+        int Age;
+        double Height;
+        const char* WaistToHeight;  // 82 / height
+        const char* Waist;
+        const char* WaistToHip;     // 82 / 90 = 0.9111
+    };
+    const char* none = "sin punto de corte para la edad";
+    const Case cases[] = {
+        {0, 60, none, none, none},                                       // 1.3667
+        {4, 102.5, none, none, none},                                    // 0.8
+        {5, 164, "riesgo aumentado", none, none},                        // 0.5
+        {5, 164.1, "saludable", none, none},                             // 0.4997
+        {10, 138, "riesgo aumentado", none, none},                       // 0.5942
+        {17, 140, "riesgo aumentado", none, none},                       // 0.5857
+        {18, 140, "riesgo aumentado", "riesgo aumentado", "riesgo aumentado"},  // over 80 cm, from 0.85
+    };
+    for (const Case& c : cases) {
+        const TMeasureClasses m = ClassifyMeasures(measures, true, c.Height, 30, c.Age);
+        ASSERT_TRUE(m.Waist && m.WaistToHip && m.WaistToHeight) << c.Age;
+        EXPECT_EQ(m.WaistToHeight->Class, c.WaistToHeight) << c.Age << " " << c.Height;
+        EXPECT_EQ(m.Waist->Class, c.Waist) << c.Age;
+        EXPECT_EQ(m.WaistToHip->Class, c.WaistToHip) << c.Age;
+        EXPECT_DOUBLE_EQ(m.Waist->Value, 82);
+        EXPECT_NEAR(m.WaistToHip->Value, 0.911111, 1e-6);
+    }
+}
+
+// IOM 2005's acceptable ranges by age in completed years; none under 12 months; the program's
+// own for adults.
+TEST(MethodAssessment, MacronutrientRangesFollowTheAge)
+{
+    struct Case {
+        int Age;
+        int Ranges[6];  // carbohydrate, protein, fat: low and high
+    };
+    const Case cases[] = {
+        {1, {45, 65, 5, 20, 30, 40}},   {3, {45, 65, 5, 20, 30, 40}},   {4, {45, 65, 10, 30, 25, 35}},
+        {18, {45, 65, 10, 30, 25, 35}}, {19, {55, 60, 15, 20, 20, 30}}, {70, {55, 60, 15, 20, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TMacroRanges> r = MacroRangesForAge(c.Age);
+        ASSERT_TRUE(r) << c.Age;
+        const int got[6] = {r->Carbohydrate.Low, r->Carbohydrate.High, r->Protein.Low,
+                            r->Protein.High,     r->Fat.Low,           r->Fat.High};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(got[i], c.Ranges[i]) << c.Age << " " << i;
+    }
+    EXPECT_FALSE(MacroRangesForAge(0));
+}
+
+// The 2-year-old (12 kg, 800 days): IOM 2005's EER 89 x 12 - 100 + 20 = 988 kcal, with
+// no goal whatever the box held, and grams of it on the 55/15/30 split. An infant of 6 months
+// (7.5 kg, 190 days): 623.5 kcal and no split.
+TEST(MethodAssessment, AToddlerHasNoGoalAndAnInfantNoSplit)
+{
+    TAssessmentInput toddler = WorkedExampleWoman();
+    toddler.Age = 2;
+    toddler.Weight = 12;
+    toddler.Height = 86;
+    TMethodChoice choice;
+    choice.Method = emIom2005Infant;
+    choice.Goal = goGanar;
+    choice.Adjustment = 300;
+    const TMethodAssessment a =
+        AssessWithMethod(toddler, {55, 15, 30}, choice, TChildMeasure{800, TMeasuredPosition::Standing});
+    EXPECT_FALSE(a.GoalApplies);
+    EXPECT_TRUE(a.SplitApplies);
+    EXPECT_NEAR(a.TotalEnergy, 988, 1e-9);
+    EXPECT_NEAR(a.Goal.Energy, 988, 1e-9);
+    EXPECT_NEAR(a.Goal.WeeklyChange, 0, 1e-12);
+    EXPECT_NEAR(a.Grams.Carbohydrate, 135.85, 1e-9);  // 0.55 x 988 / 4
+    EXPECT_NEAR(a.Grams.Protein, 37.05, 1e-9);        // 0.15 x 988 / 4
+    EXPECT_NEAR(a.Grams.Fat, 32.933333, 1e-6);        // 0.30 x 988 / 9
+
+    TAssessmentInput infant = toddler;
+    infant.Age = 0;
+    infant.Weight = 7.5;
+    infant.Height = 67;
+    const TMethodAssessment b =
+        AssessWithMethod(infant, {55, 15, 30}, choice, TChildMeasure{190, TMeasuredPosition::Lying});
+    EXPECT_FALSE(b.SplitApplies);
+    EXPECT_TRUE(b.EnergyApplies);
+    EXPECT_NEAR(b.Goal.Energy, 623.5, 1e-9);
+    EXPECT_EQ(b.Grams.Carbohydrate, 0);
+    EXPECT_EQ(b.Grams.Protein, 0);
+    EXPECT_EQ(b.Grams.Fat, 0);
 }

@@ -199,8 +199,9 @@ TEST_F(ClinicalReport, EachKindOfMethodPrintsOnlyWhatItUses)
         {"child", childSession,
          {"Edad: 8 años y 8 meses", "Sexo: hombre", "Estatura: 130 cm (talla, medida de pie)",
           "Coeficiente de actividad física (PA, IOM 2005):", "IMC para la edad (OMS):",
-          "de cada 100 niños de su edad", "Referencia: OMS 2007"},
-         {"Peso ideal", "Índice de masa corporal (IMC)", "no aplica", "Complexión"}},
+          "de cada 100 niños de su edad", "Referencia: OMS 2007",
+          "Energía para crecer: sin ajuste por objetivo de peso"},
+         {"Peso ideal", "Índice de masa corporal (IMC)", "no aplica", "Complexión", "Objetivo:"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Kind);

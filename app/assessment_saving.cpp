@@ -301,6 +301,7 @@ bool TForm1::SaveNewVisit(std::optional<TPatient> patient)
     const bool ageMayBeOutOfDate = session.TypedAgeMayBeOutOfDate(moment);
     const QDate earlierDate = session.VisitDate();
     TVisit visit = session.NewVisit(moment, CaloriesSuffix(CorrectedTexts()));
+    visit.SaveKey = session.NewVisitSaveKey();
     TPatientRegister& reg = FRegisterSession->Register();
     // The next visit of a returning patient is theirs, with no question about whom it belongs to.
     if (const std::optional<TPatient> next = session.NextVisitPatient(); !patient && next)

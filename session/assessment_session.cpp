@@ -5,6 +5,7 @@
 #include "patient_match.h"
 
 #include <QLocale>
+#include <QUuid>
 
 #include <cmath>
 
@@ -268,6 +269,15 @@ TVisit TAssessmentSession::NewVisit(const QDateTime& moment, const QString& calo
     return VisitAt(moment, caloriesSuffix);
 }
 
+QString TAssessmentSession::NewVisitSaveKey()
+{
+    if (!FKeyedEntry || !SameEntry(*FKeyedEntry, FEntry)) {
+        FKeyedEntry = FEntry;
+        FSaveKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    return FSaveKey;
+}
+
 TVisit TAssessmentSession::UpdatedVisit(const QString& caloriesSuffix) const
 {
     const TStoredVisitRef* stored = StoredVisit();
@@ -317,12 +327,14 @@ void TAssessmentSession::MarkSaved()
 
 void TAssessmentSession::Opened(const TPatient& patient, const TVisit& visit)
 {
+    FKeyedEntry.reset();
     FStored = TStoredVisitRef{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
     FNextOf.reset();
 }
 
 void TAssessmentSession::Saved(const TPatient& patient, const TVisit& visit)
 {
+    FKeyedEntry.reset();
     FStored = TStoredVisitRef{patient.Id, visit.Id, visit.Moment, patient.Name, visit.Saved};
     FNextOf.reset();
     FSaved = FEntry;
@@ -330,6 +342,7 @@ void TAssessmentSession::Saved(const TPatient& patient, const TVisit& visit)
 
 void TAssessmentSession::Clear(const TAssessmentEntry& blank)
 {
+    FKeyedEntry.reset();
     FStored.reset();
     FNextOf.reset();
     FResults.reset();
@@ -339,6 +352,7 @@ void TAssessmentSession::Clear(const TAssessmentEntry& blank)
 
 void TAssessmentSession::StartNextVisit(const TPatient& patient)
 {
+    FKeyedEntry.reset();
     FStored.reset();
     FResults.reset();
     FNextOf = TStoredVisitRef{patient.Id, 0, {}, patient.Name, {}};

@@ -122,6 +122,10 @@ public:
     // date (from the birth date; the typed age without one), assessed anew. Throws nothing; call
     // it for an entry that passed the window's checks.
     TVisit NewVisit(const QDateTime& moment, const QString& caloriesSuffix) const;
+    // The key that makes a save of the entry as a new visit happen once: the same for every attempt
+    // while the entry is unchanged and not known to be stored, so a save retried after the server's
+    // answer was lost finds the visit its first attempt stored instead of adding it again.
+    QString NewVisitSaveKey();
     // The entry written over the stored visit, its date kept.
     TVisit UpdatedVisit(const QString& caloriesSuffix) const;
     // A new visit at `moment` keeps a typed age that was the age on an earlier date: without a
@@ -167,4 +171,7 @@ private:
     // The patient a next visit on screen belongs to (no visit of theirs is on screen).
     std::optional<TStoredVisitRef> FNextOf;
     std::optional<TMethodAssessment> FResults;
+    // The entry a new visit's save key was made for, and the key.
+    std::optional<TAssessmentEntry> FKeyedEntry;
+    QString FSaveKey;
 };

@@ -206,4 +206,43 @@ TEST_F(ClinicRegister, ALostServerOffersToRetryAndKeepsTheAssessment)
     EXPECT_EQ(visits[1].Notes, later.Notes);
 }
 
+
+// The server stored the save but its answer was lost: "Reintentar" finds what the first attempt
+// stored, for a new patient's first visit and for a later one, and nothing is stored twice.
+TEST_F(ClinicRegister, ASaveWhoseAnswerWasLostIsStoredOnceWhenRetried)
+{
+    int unanswered = 0;
+    const auto loseNextAnswer = [&] {
+        unanswered = 1;
+        Register().SetAfterCommit([&] {
+            if (unanswered == 0)
+                return;
+            --unanswered;
+            throw ERegisterConnectionLost("No se pudo guardar la visita: se perdió la conexión con el servidor.");
+        });
+    };
+    Retry = [](const QString&) { return true; };
+    Enter(kWorkedExample);
+    loseNextAnswer();
+    Click("SaveVisitButton");
+    EXPECT_EQ(Retries.size(), 1u);
+    EXPECT_EQ(unanswered, 0);
+    const QList<TPatient> patients = Register().PatientsNamed(kWorkedExample.Name);
+    ASSERT_EQ(patients.size(), 1);
+    EXPECT_EQ(Register().PatientVisits(patients[0].Id).size(), 1);
+
+    Assessment later = kWorkedExample;
+    later.Weight = u"59"_s;
+    Enter(later);
+    ChoiceAnswer = 1;
+    Click("Button1");
+    loseNextAnswer();
+    Click("SaveVisitButton");
+    EXPECT_EQ(Retries.size(), 2u);
+    const QList<TVisit> visits = Register().PatientVisits(patients[0].Id);
+    ASSERT_EQ(visits.size(), 2);
+    EXPECT_EQ(visits[1].Weight, 59);
+    EXPECT_EQ(Errors, std::vector<QString>{});
+}
+
 } // namespace

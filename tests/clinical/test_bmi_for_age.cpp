@@ -204,6 +204,25 @@ TEST(BmiForAgeTest, AssessmentFlagsRefusesAndClassifies)
     EXPECT_TRUE(result.Implausible);
     EXPECT_EQ(result.Class, TBmiForAgeClass::None);
 
+    // Either side of WHO's limit of 5, by the tail rule at month 61 (SD2 18.259, SD3 20.166 worked
+    // from L, M and S): 23.9 kg gives z 4.959, classified; 25.0 kg gives 5.535, flagged and unclassified.
+    const struct {
+        double WeightKg, Z;
+        bool Implausible;
+        TBmiForAgeClass Class;
+    } edges[] = {
+        {23.9, 4.959, false, TBmiForAgeClass::Obesity},
+        {25.0, 5.535, true, TBmiForAgeClass::None},
+    };
+    for (const auto& edge : edges) {
+        boy.WeightKg = edge.WeightKg;
+        result = AssessBmiForAge(boy);
+        ASSERT_TRUE(result.Z) << edge.WeightKg;
+        EXPECT_NEAR(*result.Z, edge.Z, 0.005) << edge.WeightKg;
+        EXPECT_EQ(result.Implausible, edge.Implausible) << edge.WeightKg;
+        EXPECT_EQ(result.Class, edge.Class) << edge.WeightKg;
+    }
+
     // An infant measured standing: BMI on the corrected length.
     TBmiForAgeInput infant{.Female = true, .AgeDays = 100, .WeightKg = 5.0, .HeightCm = 55.0,
                            .Position = TMeasuredPosition::Standing};

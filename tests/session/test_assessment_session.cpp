@@ -158,6 +158,27 @@ TEST(AssessmentSession, UnsavedWorkAndWhatASaveDoes)
     EXPECT_EQ(session.UpdatedVisit(u" kcal"_s).InternalNotes, u"Posible trastorno alimentario."_s);
 }
 
+// A new visit's save carries one key for every attempt at the same entry, so a retry after a lost
+// answer is stored once; a changed entry, or a visit stored, starts a save of its own.
+TEST(AssessmentSession, ANewVisitKeepsItsSaveKeyUntilTheEntryChangesOrIsStored)
+{
+    TAssessmentSession session;
+    TAssessmentEntry entry = Woman();
+    session.SetEntry(entry);
+    const QString first = session.NewVisitSaveKey();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(session.NewVisitSaveKey(), first);
+
+    entry.Input.Weight = 59;
+    session.SetEntry(entry);
+    const QString edited = session.NewVisitSaveKey();
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(session.NewVisitSaveKey(), edited);
+
+    session.Saved(Stored(7, u"Ana Peña"_s), StoredVisit(70, QDateTime(QDate(2026, 11, 2), QTime(9, 30))));
+    EXPECT_NE(session.NewVisitSaveKey(), edited);
+}
+
 TEST(AssessmentSession, TheUnsavedWorkQuestionNamesThePatient)
 {
     TAssessmentSession session;

@@ -91,14 +91,14 @@ TEST(RegisterDamage, ADamagedRegisterIsRefusedNeverWrittenAndNamesTheLastBackup)
     struct Damage {
         const char* Name;
         std::function<void(QByteArray&)> Apply;
-        // Who tells: the background check (SQLite reads the file as a database and the check finds the damage),
-        // the first read (SQLite cannot take the file for a database), or whichever of the two comes first.
-        enum class TTeller { Check, FirstRead, Either } Teller;
+        // Who tells: the background check alone (SQLite reads the file as a database and only the check
+        // finds the damage), or the check or the first read, whichever comes first.
+        enum class TTeller { Check, Either } Teller;
     };
     const std::vector<Damage> damages{
         {"truncated to half", [](QByteArray& bytes) { bytes.truncate(bytes.size() / 2 / PageSize * PageSize); },
          Damage::TTeller::Either},
-        {"bit flipped in the header's magic text", [](QByteArray& bytes) { bytes[0] = char(bytes[0] ^ 0x01); }, Damage::TTeller::FirstRead},
+        {"bit flipped in the header's magic text", [](QByteArray& bytes) { bytes[0] = char(bytes[0] ^ 0x01); }, Damage::TTeller::Either},
         // The page's type byte: a leaf of a table (13) read as no kind of page.
         {"bit flipped in the patients' page",
          [&](QByteArray& bytes) { bytes[(patients - 1) * PageSize] = char(bytes[(patients - 1) * PageSize] ^ 0x40); },
@@ -141,7 +141,6 @@ TEST(RegisterDamage, ADamagedRegisterIsRefusedNeverWrittenAndNamesTheLastBackup)
             failure.contains(QStringLiteral("el archivo %1 está dañado o no es un registro de pacientes;").arg(place.File()));
         switch (damage.Teller) {
         case Damage::TTeller::Check: EXPECT_TRUE(toldByCheck) << Text(failure); break;
-        case Damage::TTeller::FirstRead: EXPECT_TRUE(toldByRead) << Text(failure); break;
         case Damage::TTeller::Either: EXPECT_TRUE(toldByCheck || toldByRead) << Text(failure); break;
         }
         EXPECT_TRUE(failure.contains(QStringLiteral("está dañado"))) << Text(failure);

@@ -7,6 +7,7 @@
 #include "report_texts.h"
 
 #include "PRDates.h"
+#include "anthropometry.h"
 #include "number_text.h"
 
 #include <QLocale>
@@ -127,7 +128,9 @@ QStringList MeasureLines(const TAssessmentEntry& AEntry, const TMethodAssessment
 
     QStringList choices;
     const bool ownMethod = AResults.Method == emDesign;
-    if (ownMethod || AResults.PhysicalActivity || !AEntry.Choice.Pal)
+    // The activity counts where it gives the PAL or IOM's coefficient; an infant's energy uses none.
+    const bool usesActivity = AResults.Method != emIom2005Infant && (AResults.PhysicalActivity || !AEntry.Choice.Pal);
+    if (ownMethod || usesActivity)
         choices << u"Actividad física: "_s + ActivityWord(in.Activity);
     if (ownMethod)
         choices << u"Complexión: "_s + BuildWord(in.Build) << u"Sueño: %1 h al día"_s.arg(in.SleepHours);
@@ -189,12 +192,16 @@ QStringList SplitLines(const TAssessmentEntry& AEntry, const TMethodAssessment& 
 {
     if (!a.EnergyApplies)
         return {};
+    if (!a.SplitApplies)
+        return {u"Sin reparto en gramos antes de los 12 meses: la leche materna o de fórmula da la energía y los "
+                u"nutrientes del lactante."_s};
     const TMacroSplit& split = AEntry.Split;
     const auto grams = [](double value) { return DecimalText(value, 0) + u" g"_s; };
     QString protein = u"Proteínas: %1 % — "_s.arg(split.Protein) + grams(a.Grams.Protein);
     if (AEntry.Input.Weight > 0)
         protein += u" ("_s + DecimalText(a.Grams.Protein / AEntry.Input.Weight, 2) + u" g por kg de peso)"_s;
-    return {u"Reparto de "_s + KcalText(a.Goal.Energy) + u", la energía del objetivo:"_s,
+    return {u"Reparto de "_s + KcalText(a.Goal.Energy) +
+                (a.GoalApplies ? u", la energía del objetivo:"_s : u", la energía total:"_s),
             u"Hidratos de carbono: %1 % — "_s.arg(split.Carbohydrate) + grams(a.Grams.Carbohydrate), protein,
             u"Grasas: %1 % — "_s.arg(split.Fat) + grams(a.Grams.Fat)};
 }
@@ -220,21 +227,27 @@ QStringList IndexLines(const TAssessmentEntry& AEntry, const TMethodAssessment& 
         lines << u"Peso saludable para la estatura: "_s + AdultHealthyRangeText(a);
     }
     const TMeasureClasses& m = a.Measures;
+    // A measure kept without a cut-off for the age gets no reading made for adults.
+    const auto classed = [](const TClassified& measure) { return measure.Class != NoCutOffForAgeText; };
     if (m.Waist) {
         lines << u"Cintura: "_s + DecimalText(m.Waist->Value, 1) + u" cm — "_s + QString::fromStdString(m.Waist->Class);
         if (const QString reading = WaistReading(QString::fromStdString(m.Waist->Class), female); !reading.isEmpty())
             lines << reading;
     }
-    if (m.WaistToHeight)
+    if (m.WaistToHeight) {
         lines << u"Cintura/estatura: "_s + DecimalText(m.WaistToHeight->Value, 2) + u" — "_s +
-                     QString::fromStdString(m.WaistToHeight->Class)
-              << u"Lo saludable es una cintura de menos de la mitad de la estatura (índice menor de "_s +
-                     DecimalText(0.5, 1) + u")."_s;
-    if (m.WaistToHip)
+                     QString::fromStdString(m.WaistToHeight->Class);
+        if (classed(*m.WaistToHeight))
+            lines << u"Lo saludable es una cintura de menos de la mitad de la estatura (índice menor de "_s +
+                         DecimalText(0.5, 1) + u")."_s;
+    }
+    if (m.WaistToHip) {
         lines << u"Cintura/cadera: "_s + DecimalText(m.WaistToHip->Value, 2) + u" — "_s +
-                     QString::fromStdString(m.WaistToHip->Class)
-              << u"La OMS ve riesgo metabólico desde "_s + DecimalText(female ? 0.85 : 0.90, 2) +
-                     (female ? u" en la mujer."_s : u" en el hombre."_s);
+                     QString::fromStdString(m.WaistToHip->Class);
+        if (classed(*m.WaistToHip))
+            lines << u"La OMS ve riesgo metabólico desde "_s + DecimalText(female ? 0.85 : 0.90, 2) +
+                         (female ? u" en la mujer."_s : u" en el hombre."_s);
+    }
     if (m.FatMass && m.LeanMass && AEntry.Choice.Measures.BodyFat)
         lines << u"Masa grasa: "_s + DecimalText(*m.FatMass, 1) + u" kg"_s + kGap + u"masa magra: "_s +
                      DecimalText(*m.LeanMass, 1) + u" kg"_s;

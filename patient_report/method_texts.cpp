@@ -71,16 +71,20 @@ QStringList MethodReportLines(const TMethodAssessment& a, const TMethodChoice& c
             energyLine = u"PA (IOM): "_s + DecimalText(*a.PhysicalActivity, 2) + u"     "_s;
         report << energyLine + u"Energía total: "_s + KcalText(a.TotalEnergy);
 
-        QString goal = KcalText(a.Goal.Energy);
-        if (choice.Goal != goMantener)
-            goal += u" ("_s + DecimalText(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
-        QString goalLine = u"Objetivo: "_s + GoalText(choice.Goal);
-        if (choice.Goal != goMantener)
-            goalLine += u", ajuste "_s + KcalText(a.Goal.Adjustment);
-        goalLine += u": "_s + goal;
-        if (a.Goal.Floored)
-            goalLine += u", sin bajar de "_s + GoalFloorText(a);
-        report << goalLine;
+        if (!a.GoalApplies) {
+            report << u"Energía para crecer: "_s + KcalText(a.Goal.Energy) + u", sin ajuste por objetivo de peso"_s;
+        } else {
+            QString goal = KcalText(a.Goal.Energy);
+            if (choice.Goal != goMantener)
+                goal += u" ("_s + DecimalText(a.Goal.WeeklyChange, 2) + u" kg por semana)"_s;
+            QString goalLine = u"Objetivo: "_s + GoalText(choice.Goal);
+            if (choice.Goal != goMantener)
+                goalLine += u", ajuste "_s + KcalText(a.Goal.Adjustment);
+            goalLine += u": "_s + goal;
+            if (a.Goal.Floored)
+                goalLine += u", sin bajar de "_s + GoalFloorText(a);
+            report << goalLine;
+        }
     }
     if (a.Child)
         report << u"Peso saludable para la talla y la edad: "_s + ChildHealthyWeightText(*a.Child);

@@ -165,19 +165,43 @@ TEST_F(ClinicalReport, AMifflinAdultOnA4AndLetterReadsAsAClinicalDocument)
 // BMI-for-age with its reading and how the length was measured.
 TEST_F(ClinicalReport, EachKindOfMethodPrintsOnlyWhatItUses)
 {
-    TAssessmentEntry child;
-    child.Patient = {u"Luis Gómez"_s, u"10/01/2007"_s, {}};
-    child.Input.Height = 130;
-    child.Input.Age = 8;
-    child.Input.Weight = 31;
-    child.Input.Female = false;
-    child.Choice.Method = emIom2005;
-    child.Position = TMeasuredPosition::Standing;
-    TAssessmentSession childSession;
-    childSession.SetEntry(child);
-    const std::optional<TChildMeasure> measure = childSession.Child(QDate(2015, 10, 7));
-    ASSERT_TRUE(measure);
-    childSession.SetResults(AssessWithMethod(child.Input, child.Split, child.Choice, measure));
+    // A child on the report's date, 7 October 2015, assessed as the window assesses them.
+    const auto childSession = [](TAssessmentEntry entry) {
+        TAssessmentSession session;
+        session.SetEntry(entry);
+        const std::optional<TChildMeasure> measure = session.Child(QDate(2015, 10, 7));
+        EXPECT_TRUE(measure);
+        session.SetResults(AssessWithMethod(entry.Input, entry.Split, entry.Choice, measure));
+        return session;
+    };
+    TAssessmentEntry boy;
+    boy.Patient = {u"Luis Gómez"_s, u"10/01/2007"_s, {}};
+    boy.Input.Height = 130;
+    boy.Input.Age = 8;
+    boy.Input.Weight = 31;
+    boy.Input.Female = false;
+    boy.Choice.Method = emIom2005;
+    boy.Choice.Goal = goPerder;  // chosen before: a child's energy is for growing all the same
+    boy.Position = TMeasuredPosition::Standing;
+    // A girl of 10 with her waist and hip: measures kept, no adult cut-off or reading.
+    TAssessmentEntry girl;
+    girl.Patient = {u"Lucía Gómez"_s, u"01/06/2005"_s, {}};
+    girl.Input.Height = 140;
+    girl.Input.Age = 10;
+    girl.Input.Weight = 38;
+    girl.Input.Female = true;
+    girl.Choice.Method = emIom2005;
+    girl.Choice.Measures = {82, 90, std::nullopt};
+    girl.Position = TMeasuredPosition::Standing;
+    // A baby of 6 months: energy, and no split in grams.
+    TAssessmentEntry baby;
+    baby.Patient = {u"Pablo Gómez"_s, u"07/04/2015"_s, {}};
+    baby.Input.Height = 67;
+    baby.Input.Age = 0;
+    baby.Input.Weight = 7.9;
+    baby.Input.Female = false;
+    baby.Choice.Method = emIom2005Infant;
+    baby.Position = TMeasuredPosition::Lying;
 
     const struct {
         const char* Kind;
@@ -196,12 +220,19 @@ TEST_F(ClinicalReport, EachKindOfMethodPrintsOnlyWhatItUses)
         {"lean mass", Patient(emKatchMcArdle, {}, {std::nullopt, std::nullopt, 30.0}),
          {"Grasa corporal: 30,0 %", "Masa grasa: 21,0 kg · masa magra: 49,0 kg"},
          {"Peso ideal", "no aplica"}},
-        {"child", childSession,
+        {"child", childSession(boy),
          {"Edad: 8 años y 8 meses", "Sexo: hombre", "Estatura: 130 cm (talla, medida de pie)",
           "Coeficiente de actividad física (PA, IOM 2005):", "IMC para la edad (OMS):",
           "de cada 100 niños de su edad", "Referencia: OMS 2007",
           "Energía para crecer: sin ajuste por objetivo de peso"},
          {"Peso ideal", "Índice de masa corporal (IMC)", "no aplica", "Complexión", "Objetivo:"}},
+        {"girl with waist and hip", childSession(girl),
+         {"Cintura: 82,0 cm — sin punto de corte para la edad", "Cintura/cadera: 0,91 — sin punto de corte para la edad"},
+         {"Cintura: 82,0 cm — riesgo", "Cintura/cadera: 0,91 — riesgo", "Más de 80 cm", "desde 0,85", "Objetivo:"}},
+        {"baby", childSession(baby),
+         {"Energía para crecer: sin ajuste por objetivo de peso",
+          "Sin reparto en gramos antes de los 12 meses: la leche materna o de fórmula da la"},
+         {"Reparto de", "Hidratos de carbono:", "Grasas:", "0 g", "Objetivo:", "Actividad física"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Kind);
@@ -212,6 +243,14 @@ TEST_F(ClinicalReport, EachKindOfMethodPrintsOnlyWhatItUses)
         for (const char* absent : c.Absent)
             EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
     }
+
+    // The original texts' method section says the same of a child's energy.
+    TReportSettings design = Clinic(TReportPaper::A4);
+    design.Texts = TReportTexts::Design;
+    const auto report = ComposePatientReport(childSession(boy), design, kMoment);
+    const std::string text = Text(Saved(*report, "clinical_kind_child_design.pdf"));
+    EXPECT_NE(text.find(", sin ajuste por objetivo de peso"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Objetivo:"), std::string::npos) << text;
 }
 
 // A name of 200 characters, a clinic of 300 and recommendations of 5,000 words: the name whole

@@ -5,8 +5,10 @@
 #include "csv_writer.h"
 #include "partial_output.h"
 #include "row_screening.h"
+#include "text_encoding.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -20,16 +22,73 @@ namespace {
 
 bool IsBlank(const std::vector<std::string>& row) { return row.size() == 1 && Trimmed(row[0]).empty(); }
 
+// What the whole file says before any row is screened.
+struct TFileSurvey {
+    bool Utf8 = true;
+    TSexLetters SexLetters;
+};
+
+// One pass over the records. A fault stops it here too, and the screening pass then reports it.
+// Every byte outside the fields is ASCII, so the fields are valid UTF-8 exactly when the file is.
+TFileSurvey SurveyFile(std::istream& in)
+{
+    TFileSurvey survey;
+    TCsvReader reader(in);
+    const char separator = reader.DetectSeparator();
+    std::vector<std::string> row;
+    if (!reader.Read(row))
+        return survey;
+    // "sexo" is ASCII, so the column is found whatever the encoding of the other names.
+    const int sex = TScreening(row, separator, std::nullopt, {}).Column(cnSex);
+    for (const std::string& field : row)
+        survey.Utf8 = survey.Utf8 && IsValidUtf8(field);
+    while (reader.Read(row)) {
+        for (const std::string& field : row)
+            survey.Utf8 = survey.Utf8 && IsValidUtf8(field);
+        if (sex >= 0 && std::size_t(sex) < row.size())
+            survey.SexLetters.See(row[std::size_t(sex)]);
+    }
+    return survey;
+}
+
+void ToUtf8(std::vector<std::string>& fields)
+{
+    for (std::string& field : fields)
+        field = Windows1252ToUtf8(field);
+}
+
 }  // namespace
 
-TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
+std::chrono::year_month_day LocalToday()
 {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                       std::chrono::month(unsigned(local.tm_mon + 1)),
+                                       std::chrono::day(unsigned(local.tm_mday))};
+}
+
+TBatchSummary ScreenCsv(std::istream& in, std::ostream& out, std::chrono::year_month_day today)
+{
+    // Read twice: a stream that cannot go back is taken as UTF-8, its "M" as ambiguous.
+    TFileSurvey survey;
+    if (const auto start = in.tellg(); start != std::istream::pos_type(-1)) {
+        survey = SurveyFile(in);
+        if (in.bad())
+            return {};
+        in.clear();
+        in.seekg(start);
+    }
+
     TCsvReader reader(in);
     const char separator = reader.DetectSeparator();
     std::vector<std::string> header;
     reader.Read(header);
     if (IsBlank(header) || reader.Fault())
         header.clear();
+    if (!survey.Utf8)
+        ToUtf8(header);
 
     TCsvLine line(separator);
     out << "\xEF\xBB\xBF";
@@ -39,13 +98,16 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
         line.Field(name);
     out << line.End();
 
-    const TScreening screening(header, separator);
+    const TScreening screening(header, separator, survey.SexLetters.FemaleM(), today);
     TBatchSummary summary;
+    summary.Windows1252 = !survey.Utf8;
     std::vector<std::string> row;
     TRowResult result;
     while (reader.Read(row)) {
         if (IsBlank(row))
             continue;
+        if (!survey.Utf8)
+            ToUtf8(row);
         ++summary.Read;
         switch (screening.Screen(row, result)) {
         case TRowOutcome::Computed: ++summary.Computed; break;
@@ -58,7 +120,8 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
         for (std::size_t i = 0; i < std::max(header.size(), std::size_t{1}); ++i)
             line.Field(i < row.size() ? std::string_view(row[i]) : std::string_view());
         for (const std::string* value :
-             {&result.AgeMonths, &result.Bmi, &result.Z, &result.Percentile, &result.Class, &result.Warning})
+             {&result.AgeMonths, &result.Bmi, &result.Z, &result.Percentile, &result.Class, &result.Warning,
+              &result.SexUsed})
             line.Field(*value);
         for (std::size_t i = std::max(header.size(), std::size_t{1}); i < row.size(); ++i)
             line.Field(row[i]);
@@ -74,7 +137,8 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out)
 std::string BatchSummaryText(const TBatchSummary& summary)
 {
     return "Filas le\xC3\xAD" "das: " + std::to_string(summary.Read) + "; calculadas: " + std::to_string(summary.Computed) +
-           "; con aviso: " + std::to_string(summary.Flagged) + "; rechazadas: " + std::to_string(summary.Refused);
+           "; con aviso: " + std::to_string(summary.Flagged) + "; rechazadas: " + std::to_string(summary.Refused) +
+           (summary.Windows1252 ? "; la entrada no era UTF-8: le\xC3\xAD" "da como Windows-1252" : "");
 }
 
 int RunBatchScreening(const std::string& input, const std::string& output, std::ostream& report,

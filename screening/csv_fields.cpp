@@ -106,13 +106,39 @@ std::optional<std::chrono::year_month_day> DateOf(std::string_view text)
     return date;
 }
 
-std::optional<bool> FemaleOf(std::string_view text)
+std::optional<TSexCode> SexCodeOf(std::string_view text)
+{
+    std::string value = Lower(Trimmed(text));
+    ReplaceAll(value, "\xC3\xB3", "o");  // ó
+    ReplaceAll(value, "\xC3\x93", "o");  // Ó
+    ReplaceAll(value, "\xC3\xB1", "n");  // ñ
+    ReplaceAll(value, "\xC3\x91", "n");  // Ñ
+    for (const std::string_view boy : {"1", "masculino", "hombre", "varon", "nino", "v", "h"})
+        if (value == boy)
+            return TSexCode::Boy;
+    for (const std::string_view girl : {"2", "femenino", "mujer", "nina", "f"})
+        if (value == girl)
+            return TSexCode::Girl;
+    if (value == "m")
+        return TSexCode::LetterM;
+    return std::nullopt;
+}
+
+void TSexLetters::See(std::string_view text)
 {
     const std::string value = Lower(Trimmed(text));
-    if (value == "m" || value == "1" || value == "masculino")
-        return false;
-    if (value == "f" || value == "2" || value == "femenino")
+    if (value == "h" || value == "v")
+        FHasHOrV = true;
+    else if (value == "f")
+        FHasF = true;
+}
+
+std::optional<bool> TSexLetters::FemaleM() const
+{
+    if (FHasHOrV && !FHasF)
         return true;
+    if (FHasF && !FHasHOrV)
+        return false;
     return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ void AddWarning(std::string& warnings, std::string_view warning)
 
 }  // namespace
 
-TScreening::TScreening(const std::vector<std::string>& header, char separator)
-    : FDecimalMark(separator == ';' ? ',' : '.')
+TScreening::TScreening(const std::vector<std::string>& header, char separator, std::optional<bool> femaleM,
+                       std::chrono::year_month_day today)
+    : FDecimalMark(separator == ';' ? ',' : '.'), FFemaleM(femaleM), FToday(today)
 {
     FColumns.fill(-1);
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -79,7 +80,18 @@ TRowOutcome TScreening::Screen(const std::vector<std::string>& row, TRowResult& 
         AddWarning(warnings, "la fila tiene " + std::to_string(row.size()) + " campos y el encabezado " +
                                  std::to_string(FHeaderSize));
 
-    const auto female = Read(row, cnSex, "el sexo", "el sexo no es válido", FemaleOf, warnings);
+    const auto sexCode = Read(row, cnSex, "el sexo", "el sexo no es válido", SexCodeOf, warnings);
+    std::optional<bool> female;
+    if (sexCode == TSexCode::LetterM) {
+        female = FFemaleM;
+        if (!female)
+            AddWarning(warnings, "el sexo \xC2\xABM\xC2\xBB es ambiguo: el archivo no usa H o V (M es mujer) "
+                                 "ni F (M es masculino) para distinguirlo");
+    } else if (sexCode) {
+        female = sexCode == TSexCode::Girl;
+    }
+    if (female)
+        result.SexUsed = *female ? "mujer" : "hombre";
     const auto birth = Read(row, cnBirth, "la fecha de nacimiento", "la fecha de nacimiento no es válida",
                             DateOf, warnings);
     const auto measured = Read(row, cnMeasured, "la fecha de medición", "la fecha de medición no es válida",
@@ -89,6 +101,8 @@ TRowOutcome TScreening::Screen(const std::vector<std::string>& row, TRowResult& 
     const auto edema = ReadOptional(row, cnEdema, "edema (s o n)", EdemaOf, warnings);
     const auto position = ReadOptional(row, cnPosition, "medición (acostado o de pie)", PositionOf, warnings);
 
+    if (measured && *measured > FToday)
+        AddWarning(warnings, "la fecha de medici\xC3\xB3n es posterior a la de hoy");
     std::optional<int> days;
     if (birth && measured) {
         days = AgeInDays(*birth, *measured);

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +17,13 @@ enum TColumn { cnSex, cnBirth, cnMeasured, cnWeight, cnHeight, cnEdema, cnPositi
 inline constexpr std::array<std::string_view, ColumnCount> ColumnNames{
     "sexo", "fecha_nacimiento", "fecha_medicion", "peso", "talla", "edema", "medicion"};
 
-inline constexpr std::array<std::string_view, 6> ResultColumns{
-    "edad_meses", "imc", "z_imc_edad", "percentil", "clasificacion", "aviso"};
+// Files and spreadsheets rely on this order: new columns go at the end.
+inline constexpr std::array<std::string_view, 7> ResultColumns{
+    "edad_meses", "imc", "z_imc_edad", "percentil", "clasificacion", "aviso", "sexo_usado"};
 
 // The texts of the result columns, in the file's decimal mark.
 struct TRowResult {
-    std::string AgeMonths, Bmi, Z, Percentile, Class, Warning;
+    std::string AgeMonths, Bmi, Z, Percentile, Class, Warning, SexUsed;
 };
 
 enum class TRowOutcome { Computed, Flagged, Refused };
@@ -28,7 +31,13 @@ enum class TRowOutcome { Computed, Flagged, Refused };
 class TScreening {
 public:
     // The columns found by name in `header`; the decimal comma goes with the ";" separator.
-    TScreening(const std::vector<std::string>& header, char separator);
+    // `femaleM` is what the file's sex column makes of "M" (nothing: ambiguous); a measurement
+    // after `today` is refused.
+    TScreening(const std::vector<std::string>& header, char separator, std::optional<bool> femaleM,
+               std::chrono::year_month_day today);
+
+    // The header's index of `column`, or -1.
+    int Column(TColumn column) const { return FColumns[column]; }
 
     TRowOutcome Screen(const std::vector<std::string>& row, TRowResult& result) const;
 
@@ -46,6 +55,8 @@ private:
     std::array<int, ColumnCount> FColumns{};
     std::size_t FHeaderSize = 0;
     char FDecimalMark;
+    std::optional<bool> FFemaleM;
+    std::chrono::year_month_day FToday;
 };
 
 }  // namespace screening

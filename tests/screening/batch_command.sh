@@ -10,8 +10,16 @@ unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 printf 'sexo;fecha_nacimiento;fecha_medicion;peso;talla\r\nF;15/03/2018;15/12/2026;30,5;128\r\nM;2018-03-15;;30;128\r\n' > "$work/entrada.csv"
 summary=$("$orvanta" --lote "$work/entrada.csv" "$work/salida.csv") || fail "exit status $? for a readable file"
 [ "$summary" = "Filas leídas: 2; calculadas: 1; con aviso: 0; rechazadas: 1" ] || fail "summary: $summary"
-grep -q '^F;15/03/2018;15/12/2026;30,5;128;105,03;18,62;1,17;87,9;sobrepeso;' "$work/salida.csv" || fail "computed row"
+grep -q '^F;15/03/2018;15/12/2026;30,5;128;105,03;18,62;1,17;87,9;sobrepeso;;mujer' "$work/salida.csv" || fail "computed row"
 grep -q ';falta la fecha de medición' "$work/salida.csv" || fail "refused row"
+
+# Saved by a spreadsheet in Windows-1252, in a Spanish school's H/M letters.
+printf 'nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla\r\n\xc1lvaro P\xe9rez;H;15/03/2018;15/12/2026;30;128\r\nLuc\xeda;M;15/03/2018;15/12/2026;30,5;128\r\n' > "$work/ansi.csv"
+summary=$("$orvanta" --lote "$work/ansi.csv" "$work/ansi_salida.csv") || fail "exit status $? for a Windows-1252 file"
+[ "$summary" = "Filas leídas: 2; calculadas: 2; con aviso: 0; rechazadas: 0; la entrada no era UTF-8: leída como Windows-1252" ] \
+  || fail "summary of a Windows-1252 file: $summary"
+grep -q '^Álvaro Pérez;H;.*;sobrepeso;;hombre' "$work/ansi_salida.csv" || fail "Windows-1252 name"
+grep -q '^Lucía;M;.*;1,17;87,9;sobrepeso;;mujer' "$work/ansi_salida.csv" || fail "M beside H read as mujer"
 
 status=0; "$orvanta" --lote "$work/no_existe.csv" "$work/x.csv" 2>"$work/err" || status=$?
 [ "$status" = 1 ] || fail "exit status $status for a missing input"

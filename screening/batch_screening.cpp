@@ -121,7 +121,8 @@ TBatchSummary ScreenCsv(std::istream& in, std::ostream& out, std::chrono::year_m
             line.Field(i < row.size() ? std::string_view(row[i]) : std::string_view());
         for (const std::string* value :
              {&result.AgeMonths, &result.Bmi, &result.Z, &result.Percentile, &result.Class, &result.Warning,
-              &result.SexUsed})
+              &result.SexUsed, &result.WeightForAge, &result.LengthForAge, &result.WeightForLength,
+              &result.HeadForAge, &result.ArmForAge})
             line.Field(*value);
         for (std::size_t i = std::max(header.size(), std::size_t{1}); i < row.size(); ++i)
             line.Field(row[i]);

@@ -2,6 +2,7 @@
 
 #include "bmi_for_age.h"
 #include "csv_fields.h"
+#include "growth_indicators.h"
 #include "csv_writer.h"
 
 #include <optional>
@@ -100,6 +101,15 @@ TRowOutcome TScreening::Screen(const std::vector<std::string>& row, TRowResult& 
     const auto height = Read(row, cnHeight, "la talla", "la talla no es válida", NumberOf, warnings);
     const auto edema = ReadOptional(row, cnEdema, "edema (s o n)", EdemaOf, warnings);
     const auto position = ReadOptional(row, cnPosition, "medición (acostado o de pie)", PositionOf, warnings);
+    const auto circumference = [](std::string_view text) -> std::optional<std::optional<double>> {
+        if (text.empty())
+            return std::optional<double>();
+        if (const auto value = NumberOf(text))
+            return value;
+        return std::nullopt;
+    };
+    const auto head = ReadOptional(row, cnHead, "perímetro cefálico", circumference, warnings);
+    const auto arm = ReadOptional(row, cnArm, "perímetro braquial", circumference, warnings);
 
     if (measured && *measured > FToday)
         AddWarning(warnings, "la fecha de medici\xC3\xB3n es posterior a la de hoy");
@@ -109,8 +119,25 @@ TRowOutcome TScreening::Screen(const std::vector<std::string>& row, TRowResult& 
         if (*days >= 0)
             result.AgeMonths = Fixed(*days / DaysPerMonth, 2, FDecimalMark);
     }
-    if (!warnings.empty() || !female || !days || !weight || !height || !edema || !position)
+    if (!warnings.empty() || !female || !days || !weight || !height || !edema || !position || !head || !arm)
         return TRowOutcome::Refused;
+
+    const TGrowthIndicators growth = AssessGrowth({.Female = *female,
+                                                   .AgeDays = *days,
+                                                   .WeightKg = *weight,
+                                                   .LengthCm = *height,
+                                                   .Position = *position,
+                                                   .HeadCm = *head,
+                                                   .ArmCm = *arm,
+                                                   .Edema = *edema});
+    const auto zText = [&](const TIndicatorResult& indicator) {
+        return indicator.Z ? Fixed(*indicator.Z, 2, FDecimalMark) : std::string();
+    };
+    result.WeightForAge = zText(growth.WeightForAge);
+    result.LengthForAge = zText(growth.LengthForAge);
+    result.WeightForLength = zText(growth.WeightForLength);
+    result.HeadForAge = zText(growth.HeadCircumferenceForAge);
+    result.ArmForAge = zText(growth.ArmCircumferenceForAge);
 
     const TBmiForAge bmi = AssessBmiForAge({.Female = *female,
                                             .AgeDays = *days,

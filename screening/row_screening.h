@@ -12,18 +12,22 @@
 
 namespace screening {
 
-enum TColumn { cnSex, cnBirth, cnMeasured, cnWeight, cnHeight, cnEdema, cnPosition, ColumnCount };
+enum TColumn { cnSex, cnBirth, cnMeasured, cnWeight, cnHeight, cnEdema, cnPosition, cnHead, cnArm, ColumnCount };
 
 inline constexpr std::array<std::string_view, ColumnCount> ColumnNames{
-    "sexo", "fecha_nacimiento", "fecha_medicion", "peso", "talla", "edema", "medicion"};
+    "sexo", "fecha_nacimiento", "fecha_medicion", "peso", "talla", "edema", "medicion", "perimetro_cefalico",
+    "perimetro_braquial"};
 
 // Files and spreadsheets rely on this order: new columns go at the end.
-inline constexpr std::array<std::string_view, 7> ResultColumns{
-    "edad_meses", "imc", "z_imc_edad", "percentil", "clasificacion", "aviso", "sexo_usado"};
+inline constexpr std::array<std::string_view, 12> ResultColumns{
+    "edad_meses", "imc", "z_imc_edad", "percentil", "clasificacion", "aviso", "sexo_usado",
+    "z_peso_edad", "z_talla_edad", "z_peso_talla", "z_pc_edad", "z_pb_edad"};
 
 // The texts of the result columns, in the file's decimal mark.
 struct TRowResult {
     std::string AgeMonths, Bmi, Z, Percentile, Class, Warning, SexUsed;
+    // The other WHO indicators' z-scores, empty where the age or the measures give none.
+    std::string WeightForAge, LengthForAge, WeightForLength, HeadForAge, ArmForAge;
 };
 
 enum class TRowOutcome { Computed, Flagged, Refused };

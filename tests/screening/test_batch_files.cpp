@@ -33,10 +33,10 @@ TEST(BatchInputTest, CrLfAndCrlfLineEndsReadAlike)
 {
     // The same three rows; the quoted school holds a line break of the file's own kind.
     const std::string rows[] = {"sexo;peso;talla;escuela", "F;30;128;\"Sol\nNorte\"", "M;31;129;Luna", "", "F;32;130;Mar"};
-    const std::string expected = "\xEF\xBB\xBF" "sexo;peso;talla;escuela;edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado\r\n"
-                                 "F;30;128;\"Sol\nNorte\";;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer\r\n"
-                                 "M;31;129;Luna;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";hombre\r\n"
-                                 "F;32;130;Mar;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer\r\n";
+    const std::string expected = "\xEF\xBB\xBF" "sexo;peso;talla;escuela;edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado;z_peso_edad;z_talla_edad;z_peso_talla;z_pc_edad;z_pb_edad\r\n"
+                                 "F;30;128;\"Sol\nNorte\";;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer;;;;;\r\n"
+                                 "M;31;129;Luna;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";hombre;;;;;\r\n"
+                                 "F;32;130;Mar;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer;;;;;\r\n";
     for (const std::string end : {"\n", "\r", "\r\n"}) {
         std::string input;
         for (std::string row : rows) {

@@ -62,31 +62,32 @@ TEST(BatchScreeningTest, EachRowGetsItsResultOrItsReasonInSpanish)
     const std::vector<std::string> lines = Lines(Screen(input, &summary));
     const std::vector<std::string> expected = {
         Bom + "nombre;sexo;fecha_nacimiento;fecha_medicion;peso;talla;edema;medicion;"
-              "edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado",
+              "edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado;z_peso_edad;z_talla_edad;z_peso_talla;z_pc_edad;z_pb_edad",
         // 3,197 days = 105.03 months; BMI 18.6157 gives z 1.1701, percentile 87.9.
-        "Ana;F;15/03/2018;15/12/2026;30,5;128,0;n;;105,03;18,62;1,17;87,9;sobrepeso;;mujer",
+        "Ana;F;15/03/2018;15/12/2026;30,5;128,0;n;;105,03;18,62;1,17;87,9;sobrepeso;;mujer;0,63;-0,50;;;",
         // 1,858 days = 61.04 months; BMI 18.0 gives z 1.8498 (1.85 at exactly 61 months).
-        "Luis;1;2020-01-01;2025-02-01;18;100;;;61,04;18,00;1,85;96,8;sobrepeso;;hombre",
+        "Luis;1;2020-01-01;2025-02-01;18;100;;;61,04;18,00;1,85;96,8;sobrepeso;;hombre;-0,22;-2,24;;;",
         // 100 days, measured standing: 55.7 cm, BMI 16.1161, z -0.2336 (2006 standards).
-        "Bebé;2;2026-06-01;09/09/2026;5;55;;de pie;3,29;16,12;-0,23;40,8;normal;;mujer",
+        "Bebé;2;2026-06-01;09/09/2026;5;55;;de pie;3,29;16,12;-0,23;40,8;normal;;mujer;-1,48;-2,26;0,59;;",
         // 6,939 days = 227.98 months: still within the reference.
-        "Eva;femenino;2007-12-16;2026-12-15;50;160;;;227,98;19,53;-0,66;25,3;normal;;mujer",
+        "Eva;femenino;2007-12-16;2026-12-15;50;160;;;227,98;19,53;-0,66;25,3;normal;;mujer;;-0,48;;;",
         // BMI 30 at 61 months: z 8.15, shown but not classified.
         "Muy alto;M;2020-01-01;2025-02-01;30;100;;;61,04;30,00;8,15;> 99,9;;"
-        "valor improbable: revise peso y talla;hombre",
-        "Con edema;F;2018-03-15;2026-12-15;30;128;s;;105,03;18,31;;;;edema: no se calcula el IMC para la edad;mujer",
-        "Mayor;F;2007-01-01;2026-12-15;50;160;;;239,44;;;;;edad fuera de la referencia: de 0 a menos de 229 meses;mujer",
-        "Antes;M;2026-12-15;2026-12-01;3;50;;;;;;;;la fecha de medición es anterior a la de nacimiento;hombre",
+        "valor improbable: revise peso y talla;hombre;3,61;-2,24;;;",
+        "Con edema;F;2018-03-15;2026-12-15;30;128;s;;105,03;18,31;;;;edema: no se calcula el IMC para la edad;mujer;;-0,50;;;",
+        "Mayor;F;2007-01-01;2026-12-15;50;160;;;239,44;;;;;edad fuera de la referencia: de 0 a menos de 229 meses;mujer;;;;;",
+        "Antes;M;2026-12-15;2026-12-01;3;50;;;;;;;;la fecha de medición es anterior a la de nacimiento;hombre;;;;;",
         "Fecha imposible;M;2019-02-30;2026-12-15;20;110;;;;;;;;"
-        "la fecha de nacimiento no es válida: «2019-02-30»;hombre",
-        "Sin peso;M;2019-02-28;2026-12-15;;110;;;93,54;;;;;falta el peso;hombre",
-        "Sexo raro;X;2019-02-28;2026-12-15;20;110;;;93,54;;;;;el sexo no es válido: «X»;",
-        "Peso cero;M;2019-02-28;2026-12-15;0;110;;;93,54;;;;;peso fuera de rango (0,5 a 250 kg);hombre",
-        "Dos comas;M;2019-02-28;2026-12-15;20,5,1;110;;;93,54;;;;;el peso no es válido: «20,5,1»;hombre",
+        "la fecha de nacimiento no es válida: «2019-02-30»;hombre;;;;;",
+        "Sin peso;M;2019-02-28;2026-12-15;;110;;;93,54;;;;;falta el peso;hombre;;;;;",
+        "Sexo raro;X;2019-02-28;2026-12-15;20;110;;;93,54;;;;;el sexo no es válido: «X»;;;;;;",
+        // The height alone still gives height-for-age: 2,847 days = 93.54 months, 110 cm, z -2.90.
+        "Peso cero;M;2019-02-28;2026-12-15;0;110;;;93,54;;;;;peso fuera de rango (0,5 a 250 kg);hombre;;-2,90;;;",
+        "Dos comas;M;2019-02-28;2026-12-15;20,5,1;110;;;93,54;;;;;el peso no es válido: «20,5,1»;hombre;;;;;",
         "Edema raro;M;2019-02-28;2026-12-15;20;110;quizás;;93,54;;;;;"
-        "valor de edema (s o n) no reconocido: «quizás»;hombre",
+        "valor de edema (s o n) no reconocido: «quizás»;hombre;;;;;",
         "Postura rara;M;2024-02-28;2026-12-15;12;85;;sentado;33,54;;;;;"
-        "valor de medición (acostado o de pie) no reconocido: «sentado»;hombre",
+        "valor de medición (acostado o de pie) no reconocido: «sentado»;hombre;;;;;",
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -113,13 +114,13 @@ TEST(BatchScreeningTest, CommasBomQuotesAndColumnsInAnyOrderAreCarriedThrough)
     const std::vector<std::string> lines = Lines(Screen(input, &summary));
     const std::vector<std::string> expected = {
         Bom + "Talla,Peso,Fecha medición,Fecha_Nacimiento,SEXO,escuela,"
-              "edad_meses,imc,z_imc_edad,percentil,clasificacion,aviso,sexo_usado",
-        "128.0,30.5,2026-12-15,2018-03-15,F,\"Escuela \"\"Sol\"\", Lima\nsede 2\",105.03,18.62,1.17,87.9,sobrepeso,,mujer",
+              "edad_meses,imc,z_imc_edad,percentil,clasificacion,aviso,sexo_usado,z_peso_edad,z_talla_edad,z_peso_talla,z_pc_edad,z_pb_edad",
+        "128.0,30.5,2026-12-15,2018-03-15,F,\"Escuela \"\"Sol\"\", Lima\nsede 2\",105.03,18.62,1.17,87.9,sobrepeso,,mujer,0.63,-0.50,,,",
         // BMI 18.3105 for a boy of 105.03 months: z 1.2421, percentile 89.3.
-        "128,30,2026-12-15,2018-03-15,M,,105.03,18.31,1.24,89.3,sobrepeso,,hombre",
+        "128,30,2026-12-15,2018-03-15,M,,105.03,18.31,1.24,89.3,sobrepeso,,hombre,0.58,-0.55,,,",
         // An unquoted decimal comma in a comma file shifts the fields: refused, all kept.
         "128,30,5,2026-12-15,2018-03-15,M,,,,,,la fila tiene 7 campos y el encabezado 6; "
-        "el sexo no es válido: «2018-03-15»; la fecha de medición no es válida: «5»,,Norte",
+        "el sexo no es válido: «2018-03-15»; la fecha de medición no es válida: «5»,,,,,,,Norte",
     };
     ASSERT_EQ(lines.size(), expected.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
@@ -133,7 +134,7 @@ TEST(BatchScreeningTest, AMissingColumnRefusesEveryRowAndSaysWhich)
     const std::vector<std::string> lines = Lines(Screen("sexo;peso;talla\nF;30;128\n"));
     ASSERT_EQ(lines.size(), 2u);
     // The warnings are joined by "; ", so in a semicolon file the field is quoted.
-    EXPECT_EQ(lines[1], "F;30;128;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer");
+    EXPECT_EQ(lines[1], "F;30;128;;;;;;\"falta la columna fecha_nacimiento; falta la columna fecha_medicion\";mujer;;;;;");
     EXPECT_EQ(Lines(Screen("")).size(), 1u);
 }
 
@@ -163,14 +164,39 @@ TEST(BatchScreeningTest, TextThatASpreadsheetWouldRunGetsAnApostrophe)
     EXPECT_EQ(lines[1].substr(0, 9), "'=1+1,M,,");
 }
 
-// The last field of each data line: sexo_usado in a file with no separator inside the warnings.
+// sexo_usado of each data line, five fields from the end, in a file with no separator inside the
+// warnings.
 std::vector<std::string> LastFields(const std::string& output)
 {
     std::vector<std::string> last;
     const std::vector<std::string> lines = Lines(output);
     for (std::size_t i = 1; i < lines.size(); ++i)
-        last.push_back(lines[i].substr(lines[i].rfind(',') + 1));
+    {
+        std::size_t end = lines[i].size();
+        for (int k = 0; k < 5; ++k)
+            end = lines[i].rfind(',', end - 1);
+        const std::size_t start = lines[i].rfind(',', end - 1) + 1;
+        last.push_back(lines[i].substr(start, end - start));
+    }
     return last;
+}
+
+TEST(BatchScreeningTest, TheOtherWhoIndicatorsFollowTheExistingColumns)
+{
+    // A girl of 100 days measured standing: 55.7 cm lying. From the day tables, weight-for-age
+    // z -1.48, length-for-age -2.26, weight-for-length (55.7 cm) 0.59, head circumference 38 cm
+    // -1.48, arm circumference 11 cm -2.18.
+    const std::string input =
+        "sexo;fecha_nacimiento;fecha_medicion;peso;talla;medicion;perimetro_cefalico;perimetro_braquial\n"
+        "F;2026-06-01;09/09/2026;5;55;de pie;38;11\n"
+        "F;2026-06-01;09/09/2026;5;55;de pie;;\n"
+        "F;2026-06-01;09/09/2026;5;55;de pie;38;once\n";
+    const std::vector<std::string> lines = Lines(Screen(input));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "F;2026-06-01;09/09/2026;5;55;de pie;38;11;3,29;16,12;-0,23;40,8;normal;;mujer;-1,48;-2,26;0,59;-1,48;-2,18");
+    EXPECT_EQ(lines[2], "F;2026-06-01;09/09/2026;5;55;de pie;;;3,29;16,12;-0,23;40,8;normal;;mujer;-1,48;-2,26;0,59;;");
+    EXPECT_EQ(lines[3], "F;2026-06-01;09/09/2026;5;55;de pie;38;once;3,29;;;;;"
+                        "valor de perímetro braquial no reconocido: «once»;mujer;;;;;");
 }
 
 TEST(BatchScreeningTest, GirlsCodedMBesideHBoysAreScreenedAsGirls)
@@ -185,8 +211,8 @@ TEST(BatchScreeningTest, GirlsCodedMBesideHBoysAreScreenedAsGirls)
         "Pablo;H;10/03/2016;20/11/2026;44,6;140\n";
     const std::vector<std::string> lines = Lines(Screen(input));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "Lucía;M;10/03/2016;20/11/2026;44,6;140;128,36;22,76;1,87;96,9;sobrepeso;;mujer");
-    EXPECT_EQ(lines[2], "Pablo;H;10/03/2016;20/11/2026;44,6;140;128,36;22,76;2,15;98,4;obesidad;;hombre");
+    EXPECT_EQ(lines[1], "Lucía;M;10/03/2016;20/11/2026;44,6;140;128,36;22,76;1,87;96,9;sobrepeso;;mujer;;-0,46;;;");
+    EXPECT_EQ(lines[2], "Pablo;H;10/03/2016;20/11/2026;44,6;140;128,36;22,76;2,15;98,4;obesidad;;hombre;;-0,22;;;");
 }
 
 TEST(BatchScreeningTest, SexCodesInAnyCaseWithOrWithoutAccents)
@@ -245,9 +271,9 @@ TEST(BatchScreeningTest, AFileNotInUtf8IsReadAsWindows1252AndTheSummarySaysSo)
     const std::vector<std::string> lines = Lines(Screen(input, &summary));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], Bom + "nombre;sexo;fecha_nacimiento;Fecha medición;peso;talla;nota;"
-                              "edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado");
-    EXPECT_EQ(lines[1], "Álvaro Pérez;varón;15/03/2018;15/12/2026;30;128;€ 5;105,03;18,31;1,24;89,3;sobrepeso;;hombre");
-    EXPECT_EQ(lines[2], "Nuñez;niña;15/03/2018;15/12/2026;30,5;128;;105,03;18,62;1,17;87,9;sobrepeso;;mujer");
+                              "edad_meses;imc;z_imc_edad;percentil;clasificacion;aviso;sexo_usado;z_peso_edad;z_talla_edad;z_peso_talla;z_pc_edad;z_pb_edad");
+    EXPECT_EQ(lines[1], "Álvaro Pérez;varón;15/03/2018;15/12/2026;30;128;€ 5;105,03;18,31;1,24;89,3;sobrepeso;;hombre;0,58;-0,55;;;");
+    EXPECT_EQ(lines[2], "Nuñez;niña;15/03/2018;15/12/2026;30,5;128;;105,03;18,62;1,17;87,9;sobrepeso;;mujer;0,63;-0,50;;;");
     EXPECT_TRUE(summary.Windows1252);
     EXPECT_EQ(BatchSummaryText(summary),
               "Filas leídas: 2; calculadas: 2; con aviso: 0; rechazadas: 0; la entrada no era UTF-8: leída como Windows-1252");
@@ -272,10 +298,10 @@ TEST(BatchScreeningTest, AMeasurementAfterTodayOrBeforeTheBirthIsRefused)
     const TBatchSummary summary = ScreenCsv(in, out, year_month_day{year{2026}, December, day{15}});
     const std::vector<std::string> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "F;15/03/2018;15/12/2026;30,5;128;105,03;18,62;1,17;87,9;sobrepeso;;mujer");
+    EXPECT_EQ(lines[1], "F;15/03/2018;15/12/2026;30,5;128;105,03;18,62;1,17;87,9;sobrepeso;;mujer;0,63;-0,50;;;");
     // 3,198 days = 105.07 months.
-    EXPECT_EQ(lines[2], "F;15/03/2018;16/12/2026;30,5;128;105,07;;;;;la fecha de medición es posterior a la de hoy;mujer");
-    EXPECT_EQ(lines[3], "F;16/12/2026;15/12/2026;3;50;;;;;;la fecha de medición es anterior a la de nacimiento;mujer");
+    EXPECT_EQ(lines[2], "F;15/03/2018;16/12/2026;30,5;128;105,07;;;;;la fecha de medición es posterior a la de hoy;mujer;;;;;");
+    EXPECT_EQ(lines[3], "F;16/12/2026;15/12/2026;3;50;;;;;;la fecha de medición es anterior a la de nacimiento;mujer;;;;;");
     EXPECT_EQ(summary.Computed, 1);
     EXPECT_EQ(summary.Refused, 2);
 }
@@ -315,7 +341,7 @@ TEST_F(BatchScreeningFileTest, WritesTheWholeFileForTheOwnerAndPrintsOneSummaryL
     EXPECT_EQ(errors.str(), "");
     const std::string written = Read(output);
     EXPECT_EQ(written.substr(0, 3), Bom);
-    EXPECT_NE(written.find("105,03;18,62;1,17;87,9;sobrepeso;;mujer\r\n"), std::string::npos);
+    EXPECT_NE(written.find("105,03;18,62;1,17;87,9;sobrepeso;;mujer;0,63;-0,50;;;\r\n"), std::string::npos);
     EXPECT_EQ(fs::status(output).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // Nothing is left beside the output.
     EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 2);

@@ -152,6 +152,7 @@ void TForm1::ShowAssessment(const TAssessment& assessment)
     results.Grams = assessment.Grams;
     results.EnergyApplies = assessment.EnergyApplies;
     FSession->SetResults(results);
+    PlanFollowsResults();
 }
 
 QLineEdit* TForm1::FieldOf(TInvalidField field) const

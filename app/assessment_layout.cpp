@@ -3,6 +3,7 @@
 #include "assessment_window.h"
 
 #include "help_texts.h"
+#include "meal_plan_panel.h"
 #include "method_panel.h"
 #include "patient_panel.h"
 #include "report_settings.h"
@@ -74,6 +75,7 @@ void TForm1::SetTabChain()
                              ui->InternalNotesMemo, ui->Button3,         ui->SaveVisitButton, ui->PatientsButton};
     for (const char* name : {"NewAssessmentButton", "SettingsButton", "HelpButton"})
         chain << findChild<QWidget*>(QLatin1StringView(name));
+    chain << FMealPlanPanel->Inputs();
     ChainTabOrder(chain);
 }
 

@@ -94,4 +94,5 @@ void TForm1::ShowMethodAssessment(const TMethodAssessment& a)
     Termo = a.EnergyApplies ? a.Goal.Energy : 0;
     panel.ShowResults(a);
     form.Session().SetResults(a);
+    PlanFollowsResults();
 }

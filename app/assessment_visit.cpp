@@ -93,6 +93,7 @@ void TForm1::ShowVisitFields(const TPatient& patient, const TVisit& visit)
         method.Grams = assessment.Grams;
         method.EnergyApplies = assessment.EnergyApplies;
         form.Session().SetResults(method);
+        form.PlanFollowsResults();
     } else {
         // The method's figures follow from the stored inputs; the program's own are as stored.
         TMethodAssessment method = AssessWithMethod(input, split, choice);

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "help_texts.h"
+#include "meal_plan_panel.h"
 #include "method_panel.h"
 #include "patient_panel.h"
 #include "register_session.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(QWidget* parent)
     FMethodPanel = AttachMethodPanel();
     AddSessionControls();
     PutContentInScrollArea();
+    AddMealPlanPanel();
 
     connect(ui->Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
     connect(ui->Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
@@ -123,6 +125,7 @@ void TForm1::FormCreate()
     FMethodPanel->Reset();
     Termo = 0;
     FSession->ClearResults();
+    FMealPlanPanel->Reset();
     ShowSplitTotal();
 }
 
@@ -205,6 +208,7 @@ void TForm1::InputsChanged()
     }
     Termo = 0;
     FSession->ClearResults();
+    PlanFollowsResults();
 }
 
 void TForm1::SplitChanged()
@@ -212,7 +216,24 @@ void TForm1::SplitChanged()
     for (QLabel* label : {ui->Label24, ui->Label25, ui->Label26})
         label->clear();
     FSession->ClearResults();
+    PlanFollowsResults();
     ShowSplitTotal();
+}
+
+void TForm1::PlanFollowsResults()
+{
+    if (FMealPlanPanel)
+        FMealPlanPanel->SetAssessment(FSession->Results());
+}
+
+void TForm1::AddMealPlanPanel()
+{
+    QWidget* page = ui->PatientsButton->parentWidget();
+    FMealPlanPanel = new TMealPlanPanel(page);
+    const int top = page->minimumHeight();
+    const int height = FMealPlanPanel->sizeHint().height();
+    FMealPlanPanel->setGeometry(8, top, width() - 16, height);
+    page->setMinimumHeight(top + height + 8);
 }
 
 void TForm1::ShowSplitTotal()

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class TPatientPanel;
 class TMethodPanel;
+class TMealPlanPanel;
 class TRegisterSession;
 class TRegisterWindow;
 struct TPatient;
@@ -161,6 +162,8 @@ public:
 
     // The column of the energy method, the goal and the body measures (method_panel.h).
     TMethodPanel& MethodPanel() const { return *FMethodPanel; }
+    // "Plan de alimentación", below the designed controls (meal_plan_panel.h).
+    TMealPlanPanel& MealPlanPanel() const { return *FMealPlanPanel; }
 
     // A child or adolescent on screen: a usable birth date and an age on the visit's date under
     // 229 months, with how the length was measured. None for an adult or without a birth date.
@@ -240,6 +243,11 @@ private:
     // The age field holds what the birth date gave, not what the user typed.
     bool FAgeFromBirthDate = false;
     TMethodPanel* FMethodPanel = nullptr;
+    TMealPlanPanel* FMealPlanPanel = nullptr;
+    // The plan follows the session's results, whichever way they were set or cleared.
+    void PlanFollowsResults();
+    // Puts the plan below the designed page, which grows to hold it.
+    void AddMealPlanPanel();
     std::array<TFilteredField, 7> FFilteredFields{};
     // The field whose key the filter judges now (none when a handler is called directly).
     QLineEdit* FKeyField = nullptr;

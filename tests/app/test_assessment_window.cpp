@@ -145,22 +145,27 @@ TEST_F(AssessmentWindow, TabOrderAccessKeysFontsAndPictures)
                                   "WaistEdit",    "HipEdit",        "BodyFatEdit",      "PositionCombo",    "Button1",
                                   "Edit5",        "Edit6",          "Edit7",            "Button2",
                                   "Memo1",        "InternalNotesMemo", "Button3",        "SaveVisitButton",  "PatientsButton",
-                                  "NewAssessmentButton", "SettingsButton", "HelpButton"};
+                                  "NewAssessmentButton", "SettingsButton", "HelpButton",
+                                  // "Plan de alimentación", below the designed page.
+                                  "MealPlanCheck", "LacteosEdit",  "FrutasEdit",     "VerdurasEdit",     "MealShareEdit1",
+                                  "MealShareEdit2", "MealShareEdit3", "MealShareEdit4", "MealShareEdit5",
+                                  "MealPlanGrid"};
     QStringList chain, back;
     QWidget* w = ui().Edit1;
     do {
-        if (w->focusPolicy() & Qt::TabFocus)
+        // A spin box's own edit ("qt_spinbox_lineedit") is a part of the spin box, not a stop.
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().startsWith(QStringLiteral("qt_")))
             chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != ui().Edit1 && chain.size() < 40);
+    } while (w != ui().Edit1 && chain.size() < 60);
     EXPECT_EQ(chain, expected) << chain.join(u' ').toStdString();
     // Shift+Tab goes the same way back.
     w = ui().Edit1;
     do {
         w = w->previousInFocusChain();
-        if (w->focusPolicy() & Qt::TabFocus)
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().startsWith(QStringLiteral("qt_")))
             back.prepend(w->objectName());
-    } while (w != ui().Edit1 && back.size() < 40);
+    } while (w != ui().Edit1 && back.size() < 60);
     EXPECT_EQ(back, expected) << back.join(u' ').toStdString();
 
     EXPECT_EQ(ui().Button1->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));

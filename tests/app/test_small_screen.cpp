@@ -59,7 +59,7 @@ TEST(SmallScreen, EveryControlOfTheAssessmentWindowCanBeReached)
                                                 "RadioButton1 RadioButton3 RadioButton6 MethodCombo "
                                                 "GoalCombo WaistEdit HipEdit BodyFatEdit Button1 Edit5 Edit6 Edit7 "
                                                 "Button2 Memo1 InternalNotesMemo Button3 SaveVisitButton PatientsButton "
-                                                "NewAssessmentButton SettingsButton HelpButton");
+                                                "NewAssessmentButton SettingsButton HelpButton MealPlanCheck");
     // The method column beside the design is wider than the screen: the page scrolls sideways too.
     EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
 

@@ -5,6 +5,7 @@
 #include "assessment_window.h"
 #include "current_report_settings.h"
 #include "dialogs.h"
+#include "meal_plan_panel.h"
 #include "register_session.h"
 #include "ui_report_window.h"
 
@@ -15,8 +16,10 @@ TForm2* ComposeReport(TForm1& AForm, std::optional<TDateTime> AMoment)
     const TAssessmentSession& session = AForm.Session();
     // The register only for a patient of it, whose progress page needs the visits.
     const TPatientRegister* reg = session.RegisterPatientId() ? &AForm.RegisterSession().Register() : nullptr;
-    std::unique_ptr<TPatientReport> composed =
-        ComposePatientReport(session, CurrentReportSettings(), AMoment ? *AMoment : Now(), reg);
+    // The handout only of a plan made for these results.
+    const std::optional<TMealPlanShown>& plan = AForm.MealPlanPanel().Plan();
+    std::unique_ptr<TPatientReport> composed = ComposePatientReport(
+        session, CurrentReportSettings(), AMoment ? *AMoment : Now(), reg, plan ? &plan->Grid : nullptr);
 
     // A top-level window of its own (not a child of the assessment window, which would keep it
     // stacked above that one), freed together with the assessment window.

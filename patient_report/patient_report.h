@@ -23,6 +23,7 @@ class TPReport;
 class TPatientRegister;
 class TAssessmentSession;
 struct TReportSettings;
+struct TMealGrid;
 
 class TPatientReport {
 public:
@@ -87,9 +88,12 @@ private:
 // (AMoment: the stored visit's, or now for a new assessment), the result lines in the spelling
 // the settings choose, the method's section, the notes and, for a patient of ARegister with two
 // visits or more until that moment, the page "Evolución". The session's results must be current.
+// With AMealPlan (planned with the default exchange table), the corrected texts add the
+// patient's handout "Plan de alimentación"; the original texts print no plan.
 std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& ASession,
                                                      const TReportSettings& ASettings, TDateTime AMoment,
-                                                     const TPatientRegister* ARegister = nullptr);
+                                                     const TPatientRegister* ARegister = nullptr,
+                                                     const TMealGrid* AMealPlan = nullptr);
 
 // The report's text pages: the paragraphs wrapped to PRText1's width and cut into runs of the
 // lines it holds, one page each (at least one page). Blank lines at the end make no page. The

@@ -6,6 +6,7 @@
 #include "assessment_texts.h"
 #include "clinical_document.h"
 #include "growth_page.h"
+#include "meal_plan_page.h"
 #include "method_texts.h"
 #include "patient_dates.h"
 #include "report_layout.h"
@@ -19,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& ASession,
                                                      const TReportSettings& ASettings, TDateTime AMoment,
-                                                     const TPatientRegister* ARegister)
+                                                     const TPatientRegister* ARegister,
+                                                     const TMealGrid* AMealPlan)
 {
     auto report = std::make_unique<TPatientReport>();
     Ui::TReportSheet& r = report->Sheet();
@@ -37,6 +39,8 @@ std::unique_ptr<TPatientReport> ComposePatientReport(const TAssessmentSession& A
             report->AddNotice(notice);
         const TClinicalReportBody body = ClinicalReportBody(ASession, ASettings, MomentOf(AMoment));
         AddTextPages(*report, body.Paragraphs, body.Headings, body.SignatureFrom);
+        if (AMealPlan)
+            AddMealPlanPage(*report, *AMealPlan, DefaultExchangeTable());
     } else {
         if (const QString notice = ApplyIdentity(r, ASettings, name); !notice.isEmpty())
             report->AddNotice(notice);

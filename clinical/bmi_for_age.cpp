@@ -10,33 +10,6 @@ namespace {
 constexpr int LastLyingDay = 730;  // from 731 days the reference's child stands
 constexpr double PositionCorrectionCm = 0.7;
 
-TLms Interpolated(const TWhoMonthRow& lower, const TWhoMonthRow& upper, double fraction)
-{
-    return {
-        .L = lower.L + (upper.L - lower.L) * fraction,
-        .M = lower.M + (upper.M - lower.M) * fraction,
-        .S = lower.S + (upper.S - lower.S) * fraction,
-    };
-}
-
-// The plain LMS formulas, without the tail rule.
-double LmsZ(double y, const TLms& lms)
-{
-    if (lms.L == 0)
-        return std::log(y / lms.M) / lms.S;
-    return (std::pow(y / lms.M, lms.L) - 1) / (lms.L * lms.S);
-}
-
-double LmsValue(double z, const TLms& lms)
-{
-    if (lms.L == 0)
-        return lms.M * std::exp(lms.S * z);
-    return lms.M * std::pow(1 + lms.L * lms.S * z, 1 / lms.L);
-}
-
-// z taken to two decimals, as the user reads it, so that the class agrees with the figure shown.
-double Shown(double z) { return std::round(z * 100) / 100; }
-
 }  // namespace
 
 int AgeInDays(std::chrono::year_month_day birth, std::chrono::year_month_day measured)
@@ -62,7 +35,9 @@ std::optional<TGrowthAge> BmiForAgeParameters(bool female, int ageDays)
     const int lower = std::min(whole, WhoMonthTableLastMonth) - WhoMonthTableFirstMonth;
     const int upper = std::min(whole + 1, WhoMonthTableLastMonth) - WhoMonthTableFirstMonth;
     age.Reference = TGrowthReference::Who2007;
-    age.Lms = Interpolated(months[lower], months[upper], age.Months - whole);
+    const TWhoMonthRow& below = months[lower];
+    const TWhoMonthRow& above = months[upper];
+    age.Lms = LmsBetween({below.L, below.M, below.S}, {above.L, above.M, above.S}, age.Months - whole);
     return age;
 }
 
@@ -118,7 +93,7 @@ std::string PercentileText(double percentile, std::string_view decimalSeparator)
 
 TBmiForAgeClass BmiForAgeClassOf(double z, TGrowthReference reference)
 {
-    z = Shown(z);
+    z = ShownZ(z);
     if (!std::isfinite(z) || std::abs(z) > ImplausibleZ)
         return TBmiForAgeClass::None;
     if (reference == TGrowthReference::Who2006) {
@@ -214,7 +189,7 @@ TBmiForAge AssessBmiForAge(const TBmiForAgeInput& input)
     const double z = BmiZScore(result.Bmi, age->Lms);
     result.Z = z;
     result.Percentile = PercentileOfZScore(z);
-    result.Implausible = std::abs(Shown(z)) > ImplausibleZ;
+    result.Implausible = std::abs(ShownZ(z)) > ImplausibleZ;
     result.Class = BmiForAgeClassOf(z, age->Reference);
     return result;
 }

@@ -3,6 +3,8 @@
 // Method of WHO's technical report of the 2006 standards and of the 2007 reference.
 #pragma once
 
+#include "lms.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -30,13 +32,6 @@ enum class TBmiForAgeClass {
     Obesity,                  // under 5: z > +3; from 5: z > +2
     SevereThinness,           // from 5: z < -3
     Thinness,                 // from 5: -3 <= z < -2
-};
-
-// One BMI-for-age parameter set at an age.
-struct TLms {
-    double L = 1;
-    double M = 1;  // kg/m2
-    double S = 1;
 };
 
 // The reference's parameters at an age, or nothing outside 0 days to under 229 months.

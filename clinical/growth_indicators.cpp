@@ -21,33 +21,7 @@ constexpr int LastAcuteDay = 1826;
 constexpr double SevereMuacCm = 11.5;
 constexpr double ModerateMuacCm = 12.5;
 
-// z taken to two decimals, as the user reads it, so that flag and class agree with the figure.
-double Shown(double z) { return std::round(z * 100) / 100; }
-
-double LmsZ(double y, const TLms& lms)
-{
-    if (lms.L == 0)
-        return std::log(y / lms.M) / lms.S;
-    return (std::pow(y / lms.M, lms.L) - 1) / (lms.L * lms.S);
-}
-
-double LmsValue(double z, const TLms& lms)
-{
-    if (lms.L == 0)
-        return lms.M * std::exp(lms.S * z);
-    return lms.M * std::pow(1 + lms.L * lms.S * z, 1 / lms.L);
-}
-
 TLms Lms(const TWhoLmsRow& row) { return {.L = row.L, .M = row.M, .S = row.S}; }
-
-TLms Between(const TLms& lower, const TLms& upper, double fraction)
-{
-    return {
-        .L = lower.L + (upper.L - lower.L) * fraction,
-        .M = lower.M + (upper.M - lower.M) * fraction,
-        .S = lower.S + (upper.S - lower.S) * fraction,
-    };
-}
 
 // The 2007 reference between whole months; its last row serves to the end of that month.
 template <std::size_t N>
@@ -57,7 +31,7 @@ TLms MonthLms(const std::array<TWhoMonthRow, N>& rows, double months)
     const int whole = static_cast<int>(std::floor(months));
     const TWhoMonthRow& lower = rows[std::min(whole, last) - WhoMonthTableFirstMonth];
     const TWhoMonthRow& upper = rows[std::min(whole + 1, last) - WhoMonthTableFirstMonth];
-    return Between({lower.L, lower.M, lower.S}, {upper.L, upper.M, upper.S}, months - whole);
+    return LmsBetween({lower.L, lower.M, lower.S}, {upper.L, upper.M, upper.S}, months - whole);
 }
 
 // A length table's parameters between its 0.1 cm rows, for a length inside the table.
@@ -70,7 +44,7 @@ TLms LengthLms(const std::array<TWhoLmsRow, N>& rows, double firstCm, double cm)
         position = nearest;
     const std::size_t lower = std::min(static_cast<std::size_t>(position), N - 1);
     const std::size_t upper = std::min(lower + 1, N - 1);
-    return Between(Lms(rows[lower]), Lms(rows[upper]), position - static_cast<double>(lower));
+    return LmsBetween(Lms(rows[lower]), Lms(rows[upper]), position - static_cast<double>(lower));
 }
 
 bool Within(const std::optional<double>& value, double low, double high)
@@ -268,7 +242,7 @@ TAcuteMalnutrition AcuteMalnutrition(const TGrowthInput& in, const TIndicatorRes
     if (in.AgeDays < FirstAcuteDay || in.AgeDays > LastAcuteDay)
         return TAcuteMalnutrition::NotAssessed;
     const std::optional<double> whz =
-        weightForLength.Z && !weightForLength.Flagged ? std::optional(Shown(*weightForLength.Z)) : std::nullopt;
+        weightForLength.Z && !weightForLength.Flagged ? std::optional(ShownZ(*weightForLength.Z)) : std::nullopt;
     const std::optional<double> muac =
         Within(in.ArmCm, ChildMinArmCm, ChildMaxArmCm) ? in.ArmCm : std::nullopt;
     if (in.Edema || (whz && *whz < -3) || (muac && *muac < SevereMuacCm))
@@ -299,7 +273,7 @@ TGrowthClass GrowthClassOf(TGrowthIndicator indicator, TGrowthReference referenc
 {
     if (FlaggedZScore(indicator, z))
         return TGrowthClass::None;
-    z = Shown(z);
+    z = ShownZ(z);
     switch (indicator) {
     case TGrowthIndicator::WeightForAge:
         return reference == TGrowthReference::Who2006 ? WeightClassUnderFive(z) : WeightClassFromFive(z);
@@ -332,7 +306,7 @@ double GrowthZScore(double y, const TLms& lms, bool restricted)
 
 bool FlaggedZScore(TGrowthIndicator indicator, double z)
 {
-    z = Shown(z);
+    z = ShownZ(z);
     if (!std::isfinite(z))
         return true;
     switch (indicator) {

@@ -4,6 +4,7 @@
 // the page, on A4 and on Letter.
 #include "assessment_session.h"
 #include "clinical_document.h"
+#include "composed_report.h"
 #include "patient_report.h"
 #include "progress_page.h"
 #include "report_settings.h"
@@ -28,15 +29,6 @@ namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const bool kLocalePinned = [] {
-    setenv("LANG", "es_ES.UTF-8", 1);
-    setenv("LC_ALL", "es_ES.UTF-8", 1);
-    return true;
-}();
-
-// 7 October 2015, 15:01:02.
-constexpr TDateTime kMoment = 42284.6257264583;
 
 // A woman of 70 kg and 160 cm losing weight, with her record and her birth date.
 TAssessmentSession Patient(TEnergyMethod method = emMifflinStJeor, const QString& notes = u"Caminar 30 minutos al día.\nCenar antes de las 21 h."_s,
@@ -74,28 +66,9 @@ TReportSettings Clinic(TReportPaper paper)
     return settings;
 }
 
-class ClinicalReport : public ::testing::Test {
+class ClinicalReport : public ComposedReportTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kLocalePinned);
-        ASSERT_EQ(QLocale::system().name(), u"es_ES"_s);
-        PdfRegisterStandardFonts();
-        PdfRegisterImageCreators();
-        SetClockForTesting([] { return kMoment; });
-    }
-    void TearDown() override { SetClockForTesting({}); }
-
-    static fs::path Saved(TPatientReport& report, const std::string& name)
-    {
-        const fs::path file = fs::path(ORVANTA_TEST_TMP) / name;
-        TPReport& driver = report.Driver();
-        driver.SetFileName(file.string());
-        driver.BeginDoc();
-        report.ForEachPage([&](int) { driver.Print(&report.Page()); });
-        driver.EndDoc();
-        return file;
-    }
+    static std::filesystem::path Saved(TPatientReport& report, const std::string& name) { return Printed(report, name); }
     static std::string Text(const fs::path& file)
     {
         const ToolResult text = RunTool("pdftotext -layout '" + file.string() + "' -");

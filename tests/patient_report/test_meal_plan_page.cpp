@@ -2,6 +2,7 @@
 // the meals by groups, what one exchange of each group is in foods and the table's source, on
 // every paper of the corrected texts; the original texts print no plan, to the byte.
 #include "assessment_session.h"
+#include "composed_report.h"
 #include "meal_plan_page.h"
 #include "patient_report.h"
 #include "report_settings.h"
@@ -28,15 +29,6 @@ namespace fs = std::filesystem;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const bool kLocalePinned = [] {
-    setenv("LANG", "es_ES.UTF-8", 1);
-    setenv("LC_ALL", "es_ES.UTF-8", 1);
-    return true;
-}();
-
-// 7 October 2015, 15:01:02.
-constexpr TDateTime kMoment = 42284.6257264583;
 
 // The worked example losing weight by Mifflin-St Jeor at 55/15/30.
 TAssessmentSession WorkedExample()
@@ -75,39 +67,9 @@ TMealGrid WorkedPlan()
     return grid;
 }
 
-TReportSettings Settings(TReportPaper paper, TReportTexts texts)
-{
-    TReportSettings settings;
-    settings.Paper = paper;
-    settings.Texts = texts;
-    return settings;
-}
-
-class MealPlanPage : public ::testing::Test {
+class MealPlanPage : public ComposedReportTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kLocalePinned);
-        PdfRegisterStandardFonts();
-        PdfRegisterImageCreators();
-        SetClockForTesting([] { return kMoment; });
-        SetRandomForTesting([](std::uint32_t) { return 0u; });
-    }
-    void TearDown() override
-    {
-        SetClockForTesting({});
-        SetRandomForTesting({});
-    }
-    static fs::path Saved(TPatientReport& report, const std::string& name)
-    {
-        const fs::path file = fs::path(ORVANTA_TEST_TMP) / name;
-        TPReport& driver = report.Driver();
-        driver.SetFileName(file.string());
-        driver.BeginDoc();
-        report.ForEachPage([&](int) { driver.Print(&report.Page()); });
-        driver.EndDoc();
-        return file;
-    }
+    static std::filesystem::path Saved(TPatientReport& report, const std::string& name) { return Printed(report, name); }
     // The text as pdftotext reads it, the lines of a wrapped paragraph joined by single spaces.
     static QString Text(const fs::path& file)
     {
@@ -122,9 +84,9 @@ TEST_F(MealPlanPage, TheHandoutReadsBackOnEveryPaper)
     const TMealGrid plan = WorkedPlan();
     for (const TReportPaper paper : {TReportPaper::A4, TReportPaper::Letter, TReportPaper::Design}) {
         SCOPED_TRACE(int(paper));
-        const auto without = ComposePatientReport(WorkedExample(), Settings(paper, TReportTexts::Corrected), kMoment);
+        const auto without = ComposePatientReport(WorkedExample(), PaperAndTexts(paper, TReportTexts::Corrected), kMoment);
         const auto report =
-            ComposePatientReport(WorkedExample(), Settings(paper, TReportTexts::Corrected), kMoment, nullptr, &plan);
+            ComposePatientReport(WorkedExample(), PaperAndTexts(paper, TReportTexts::Corrected), kMoment, nullptr, &plan);
         EXPECT_GT(report->PageCount(), without->PageCount());
         const fs::path file = Saved(*report, "meal_plan_" + std::to_string(int(paper)) + ".pdf");
         const ToolResult check = RunTool("qpdf --check '" + file.string() + "'");
@@ -161,7 +123,7 @@ TEST_F(MealPlanPage, TheOriginalTextsPrintNoPlan)
     session.SetResults(AssessWithMethod(entry.Input, entry.Split, entry.Choice));
     const TMealGrid plan = WorkedPlan();
     const auto report =
-        ComposePatientReport(session, Settings(TReportPaper::Design, TReportTexts::Design), kMoment, nullptr, &plan);
+        ComposePatientReport(session, PaperAndTexts(TReportPaper::Design, TReportTexts::Design), kMoment, nullptr, &plan);
     EXPECT_EQ(report->PageCount(), 1);
     const fs::path file = Saved(*report, "meal_plan_design.pdf");
     QFile saved(QString::fromStdString(file.string()));

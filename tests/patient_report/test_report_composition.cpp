@@ -2,6 +2,7 @@
 // worked example in the original layout is the design's file to the byte, and the corrected
 // spelling and a child's figures come from the session's results.
 #include "assessment_session.h"
+#include "composed_report.h"
 #include "patient_report.h"
 #include "report_settings.h"
 #include "ui_report_sheet.h"
@@ -27,16 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The numbers and the date follow the regional settings, which Qt reads once: a Spanish session.
-const bool kLocalePinned = [] {
-    setenv("LANG", "es_ES.UTF-8", 1);
-    setenv("LC_ALL", "es_ES.UTF-8", 1);
-    return true;
-}();
-
-// 7 October 2015, 15:01:02.
-constexpr TDateTime kMoment = 42284.6257264583;
-
 // The worked example: Ana, 160 cm, 30 years, 8 h of sleep, 60 kg, split 55/15/20, a woman of
 // the first build and the first activity, calculated by the program's own method.
 TAssessmentSession WorkedExample()
@@ -57,40 +48,11 @@ TAssessmentSession WorkedExample()
     return session;
 }
 
-TReportSettings Settings(TReportPaper paper, TReportTexts texts)
-{
-    TReportSettings settings;
-    settings.Paper = paper;
-    settings.Texts = texts;
-    return settings;
-}
-
-class ReportComposition : public ::testing::Test {
+class ReportComposition : public ComposedReportTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(kLocalePinned);
-        ASSERT_EQ(QLocale::system().name(), u"es_ES"_s);
-        PdfRegisterStandardFonts();
-        PdfRegisterImageCreators();
-        SetClockForTesting([] { return kMoment; });
-        SetRandomForTesting([](std::uint32_t) { return 0u; });
-    }
-    void TearDown() override
-    {
-        SetClockForTesting({});
-        SetRandomForTesting({});
-    }
-
     static QByteArray Saved(TPatientReport& report, const char* name)
     {
-        const fs::path file = fs::path(ORVANTA_TEST_TMP) / name;
-        TPReport& driver = report.Driver();
-        driver.SetFileName(file.string());
-        driver.BeginDoc();
-        report.ForEachPage([&](int) { driver.Print(&report.Page()); });
-        driver.EndDoc();
-        QFile saved(QString::fromStdString(file.string()));
+        QFile saved(QString::fromStdString(Printed(report, name).string()));
         EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
         return saved.readAll();
     }
@@ -101,7 +63,7 @@ TEST_F(ReportComposition, TheWorkedExampleInTheOriginalLayoutIsTheDesignsFileToT
     ASSERT_EQ(qApp->topLevelWidgets().size(), 0) << "no window before";
     const TAssessmentSession session = WorkedExample();
     const std::unique_ptr<TPatientReport> report =
-        ComposePatientReport(session, Settings(TReportPaper::Design, TReportTexts::Design), kMoment);
+        ComposePatientReport(session, PaperAndTexts(TReportPaper::Design, TReportTexts::Design), kMoment);
     for (const QWidget* widget : qApp->topLevelWidgets())
         EXPECT_TRUE(widget->isHidden()) << "composing shows no window: " << widget->objectName().toStdString();
 
@@ -120,7 +82,7 @@ TEST_F(ReportComposition, TheWorkedExampleInTheOriginalLayoutIsTheDesignsFileToT
 TEST_F(ReportComposition, TheCorrectedSpellingOnA4IsThatOfANewInstallation)
 {
     const std::unique_ptr<TPatientReport> report =
-        ComposePatientReport(WorkedExample(), Settings(TReportPaper::A4, TReportTexts::Corrected), kMoment);
+        ComposePatientReport(WorkedExample(), PaperAndTexts(TReportPaper::A4, TReportTexts::Corrected), kMoment);
     EXPECT_EQ(report->Sheet().PRLabel2->Caption(), u"Informe de valoración nutricional"_s);
     const QStringList lines = report->Sheet().PRText1->GetLines();
     ASSERT_GE(lines.size(), 9);
@@ -146,7 +108,7 @@ TEST_F(ReportComposition, TheMethodSectionAndNotesComeFromTheSession)
     session.SetEntry(entry);
     session.SetResults(AssessWithMethod(entry.Input, entry.Split, entry.Choice));
     const std::unique_ptr<TPatientReport> report =
-        ComposePatientReport(session, Settings(TReportPaper::A4, TReportTexts::Corrected), kMoment);
+        ComposePatientReport(session, PaperAndTexts(TReportPaper::A4, TReportTexts::Corrected), kMoment);
     const QStringList lines = report->Sheet().PRText1->GetLines();
     ASSERT_GE(lines.size(), 15);
     EXPECT_FALSE(lines.join(u'\n').contains(u"no aplica"_s)) << lines.join(u'\n').toStdString();
